@@ -1,0 +1,71 @@
+#include "app/args.h"
+
+#include <gtest/gtest.h>
+
+namespace tessel {
+namespace {
+
+rapidjson::Document parse(const char* json) {
+  rapidjson::Document d;
+  d.Parse(json);
+  return d;
+}
+
+TEST(CallArgs, DecodesInOrderAndNamesTheFirstBadArgument) {
+  struct Case {
+    const char* json;
+    const char* want_error;  // empty: decodes
+  };
+  const Case cases[] = {
+      {R"({"path":"/a","hidden":true})", ""},
+      {R"({"hidden":true,"path":"/a","extra":1})", ""},
+      {R"({"hidden":true})", "invalid arguments for command list_dir: missing argument path"},
+      {R"({"path":"/a"})", "invalid arguments for command list_dir: missing argument hidden"},
+      {R"({"path":1,"hidden":"no"})", "invalid arguments for command list_dir: argument path: expected text"},
+      {R"({"path":"/a","hidden":null})", "invalid arguments for command list_dir: argument hidden: expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto doc = parse(c.json);
+    auto got = CallArgs("list_dir", doc).decode<std::string, bool>("path", "hidden");
+    if (*c.want_error == 0) {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(std::get<0>(*got), "/a");
+      EXPECT_TRUE(std::get<1>(*got));
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), c.want_error);
+    }
+  }
+}
+
+TEST(CallArgs, SnakeCaseKeyIsAMissingArgument) {
+  auto doc = parse(R"({"left":"/a","right":"/b","recursive":true,"by_content":true})");
+  auto got = CallArgs("compare_dirs", doc).decode<std::string, std::string, bool, bool>("left", "right", "recursive", "byContent");
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "invalid arguments for command compare_dirs: missing argument byContent");
+}
+
+TEST(CallArgs, NumbersOptionalsListsAndPairs) {
+  auto doc = parse(R"({"id":7,"neg":-1,"frac":1.5,"big":18446744073709551615,"none":null,
+                       "pairs":[["/a","b"],["/c","d"]],"bad_pairs":[["/a"]],"list":["x",2]})");
+  CallArgs args("t", doc);
+  EXPECT_EQ(*args.get<uint64_t>("id"), 7u);
+  EXPECT_EQ(*args.get<uint64_t>("big"), UINT64_MAX);
+  EXPECT_FALSE(args.get<uint64_t>("neg"));
+  EXPECT_FALSE(args.get<uint64_t>("frac"));
+  EXPECT_FALSE(args.get<std::optional<uint64_t>>("none")->has_value());
+  EXPECT_FALSE(args.get<std::optional<uint64_t>>("absent")->has_value());
+  EXPECT_EQ(**args.get<std::optional<uint64_t>>("id"), 7u);
+  auto pairs = args.get<std::vector<std::pair<std::string, std::string>>>("pairs");  // NOLINT
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ((*pairs)[1].second, "d");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(args.get<Pairs>("bad_pairs").error(),
+            "invalid arguments for command t: argument bad_pairs: expected a pair");
+  EXPECT_EQ(args.get<std::vector<std::string>>("list").error(),
+            "invalid arguments for command t: argument list: expected text");
+}
+
+}  // namespace
+}  // namespace tessel

@@ -1,0 +1,68 @@
+#include "app/backend.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <exception>
+
+#include "app/commands/commands.h"
+
+namespace tessel {
+
+std::string not_handled_message(std::string_view name) {
+  return "command " + std::string(name) + " not handled";
+}
+
+Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads)
+    : Backend(std::move(launch_args), pool_threads, JobChannel::make()) {}
+
+Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads,
+                 std::pair<JobChannel::Sender, JobChannel::Receiver> jobs)
+    : launch_args_(std::move(launch_args)),
+      job_receiver_(std::move(jobs.second)),
+      state_(std::move(jobs.first)),
+      pool_(pool_threads) {
+  register_all_commands(*this);
+}
+
+Backend::~Backend() = default;
+
+void Backend::start() {}
+
+void Backend::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+
+void Backend::invoke(std::string name, std::string args_json, std::function<void(Reply)> reply) {
+  auto it = handlers_.find(name);
+  if (it == handlers_.end()) {
+    reply({false, not_handled_message(name)});
+    return;
+  }
+  const Handler* handler = &it->second;
+  pool_.submit([this, handler, name = std::move(name), args_json = std::move(args_json), reply = std::move(reply)] {
+    rapidjson::Document doc;
+    if (args_json.empty()) {
+      doc.SetObject();
+    } else {
+      doc.Parse<rapidjson::kParseValidateEncodingFlag>(args_json.data(), args_json.size());
+    }
+    if (doc.HasParseError()) {
+      reply({false, "invalid arguments for command " + name + ": " + rapidjson::GetParseError_En(doc.GetParseError())});
+      return;
+    }
+    if (!doc.IsObject()) {
+      reply({false, "invalid arguments for command " + name + ": expected an object"});
+      return;
+    }
+    Reply answer;
+    try {
+      CommandResult result = (*handler)(Call{CallArgs(name, doc), *this});
+      answer = result ? Reply{true, std::move(result).value()} : Reply{false, std::move(result).error()};
+    } catch (const std::exception& e) {
+      // A body must never take the process down; its failure is its message.
+      answer = Reply{false, e.what()};
+    }
+    reply(std::move(answer));
+  });
+}
+
+}  // namespace tessel

@@ -1,0 +1,82 @@
+// Backend: the one command service that every front door shares.
+//
+// A front door hands each call to invoke() on its own thread and gets the
+// answer through the reply callback, on a pool thread, exactly once. It hears
+// events by subscribing to events(). Nothing here knows which front door
+// is calling.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/args.h"
+#include "app/event_hub.h"
+#include "app/thread_pool.h"
+#include "core/result.h"
+
+namespace tessel {
+
+class Backend;
+
+// What a command body gets: its decoded-on-demand arguments and the backend.
+struct Call {
+  CallArgs args;
+  Backend& backend;
+};
+
+// A command body answers its result as compact JSON text, or a message.
+using CommandResult = Result<std::string>;
+using Handler = std::function<CommandResult(const Call&)>;
+
+// The answer of one call: `ok` with JSON text, or a message for the user.
+struct Reply {
+  bool ok = false;
+  std::string value;
+};
+
+class Backend {
+ public:
+  // `launch_args` are the command-line arguments handed to the page.
+  explicit Backend(std::vector<std::string> launch_args, size_t pool_threads = ThreadPool::default_size());
+  ~Backend();
+
+  // Runs the start-up hook (the job worker). Call once, before invoke().
+  void start();
+
+  // Looks `name` up; an unknown name is answered at once, on this thread.
+  // A known one runs on the pool: arguments decoded, body run, reply sent.
+  void invoke(std::string name, std::string args_json, std::function<void(Reply)> reply);
+
+  // Blocks until every call under way has been answered.
+  void wait_idle() { pool_.wait_idle(); }
+
+  bool has_command(std::string_view name) const { return handlers_.count(std::string(name)) != 0; }
+
+  AppState& state() { return state_; }
+  EventHub& events() { return events_; }
+  const std::vector<std::string>& launch_args() const { return launch_args_; }
+
+  // Registers a command body; used by the register_*_commands functions.
+  void add(std::string name, Handler handler);
+
+ private:
+  Backend(std::vector<std::string> launch_args, size_t pool_threads,
+          std::pair<JobChannel::Sender, JobChannel::Receiver> jobs);
+
+  std::vector<std::string> launch_args_;
+  JobChannel::Receiver job_receiver_;
+  AppState state_;
+  EventHub events_;
+  std::unordered_map<std::string, Handler> handlers_;
+  ThreadPool pool_;
+};
+
+// The message for a command name that is not among the registered ones.
+std::string not_handled_message(std::string_view name);
+
+}  // namespace tessel

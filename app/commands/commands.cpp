@@ -1,0 +1,9 @@
+#include "app/commands/commands.h"
+
+namespace tessel {
+
+void register_all_commands(Backend& backend) {
+  register_entry_commands(backend);
+}
+
+}  // namespace tessel

@@ -1,0 +1,15 @@
+// The command table: each area registers its commands with the backend.
+// A command whose area is not built is simply not registered, and calls to
+// it get the "not handled" answer.
+#pragma once
+
+namespace tessel {
+
+class Backend;
+
+void register_entry_commands(Backend& backend);  // list_dir, stat
+
+// Registers every area's commands.
+void register_all_commands(Backend& backend);
+
+}  // namespace tessel

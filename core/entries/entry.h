@@ -1,0 +1,64 @@
+// Entry: one file, folder or link as the page sees it, and the rules that
+// build it from a path. Entries are values; nothing is kept between calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "platform/fs.h"
+
+namespace tessel {
+
+// Field order is the order of the JSON record.
+struct Entry {
+  std::string name;
+  std::string path;
+  bool is_dir = false;
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t created = 0;
+  bool hidden = false;
+  bool system = false;
+  bool readonly = false;
+  bool is_link = false;
+  std::string ext;
+};
+
+// The last component of `path`, or the whole path text when it has none
+// (a root, or a path ending in ".."). Trailing separators and "." components
+// are not components. Invalid UTF-8 becomes U+FFFD.
+std::string display_name(std::string_view path);
+
+// The lower-case extension of a file name: the text after the last ".",
+// empty when there is no dot or the dot is the first or the last character.
+std::string extension_of(std::string_view name);
+
+// Whole milliseconds since 1970 (rounded down); 0 for an unknown time or
+// one before 1970.
+int64_t millis_of(const platform::FileTime& t);
+
+// Builds the Entry of `path` (which is kept exactly as given). A link is
+// described by its target when the target can be reached, else by itself as
+// a non-folder. Fails only when the path's own attributes cannot be read.
+Result<Entry, platform::SysError> entry_for_path(const std::string& path);
+
+// The user's message for a file-system error on `path`.
+std::string io_error_message(const platform::SysError& error, std::string_view path);
+
+// `path` joined with a child name, without doubling a trailing separator.
+std::string join_path(std::string_view folder, std::string_view name);
+
+enum class ShowHidden { No, Yes };
+
+// The folder's entries in the system's order. Objects that vanish or cannot
+// be read while listing are left out; only a folder that cannot be opened
+// fails the call (with its io_error_message).
+Result<std::vector<Entry>> list_dir(const std::string& path, ShowHidden hidden);
+
+// entry_for_path with the failure worded for the user.
+Result<Entry> stat_entry(const std::string& path);
+
+}  // namespace tessel

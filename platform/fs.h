@@ -1,0 +1,74 @@
+// The file-system facilities the backend needs, behind one interface.
+// Only platform/ talks to the operating system; everything above works with
+// these values. Errors come back as SysError, converted from the system's
+// error code in exactly one place per platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+
+namespace tessel::platform {
+
+enum class ErrorKind { NotFound, PermissionDenied, AlreadyExists, Other };
+
+struct SysError {
+  ErrorKind kind = ErrorKind::Other;
+  int code = 0;       // the system's error number; 0 when there is none
+  std::string text;   // the system's message for `code`, or our own text
+};
+
+// Builds the SysError for a system error number (errno on POSIX).
+SysError error_from_code(int code);
+// An error that carries no system code (shown as its text alone).
+SysError error_with_text(std::string text);
+
+template <class T>
+using SysResult = Result<T, SysError>;
+
+// Seconds and nanoseconds since 1970-01-01 UTC; `known` false when the
+// file system cannot supply the time (for example a missing birth time).
+struct FileTime {
+  int64_t sec = 0;
+  int64_t nsec = 0;
+  bool known = false;
+};
+
+enum class NodeType { File, Folder, Link, Other };
+
+// What the backend needs to know of one file-system object.
+struct NodeInfo {
+  NodeType type = NodeType::Other;
+  uint64_t size = 0;
+  FileTime modified;
+  FileTime created;
+  bool readonly = false;  // the owner's write bit is clear
+};
+
+enum class FollowLinks { No, Yes };
+
+// Reads the attributes of `path`; with FollowLinks::No a link describes itself.
+SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow);
+
+// An open folder, read one name at a time. Names are the system's bytes.
+// Attributes of a child are read relative to the open folder, so a listing
+// pays for one lookup per object, not one path resolution.
+class FolderReader {
+ public:
+  static SysResult<std::unique_ptr<FolderReader>> open(const std::string& path);
+  virtual ~FolderReader() = default;
+
+  // The next name ("." and ".." never appear); nullopt at the end. An error
+  // of the enumeration itself is reported as an error; the caller may go on.
+  virtual std::optional<SysResult<std::string>> next() = 0;
+  virtual SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) = 0;
+};
+
+// The path separator of this platform's path texts.
+inline constexpr char kSeparator = '/';
+bool is_separator(char c);
+
+}  // namespace tessel::platform

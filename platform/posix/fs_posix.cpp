@@ -1,0 +1,118 @@
+// POSIX file-system access: statx relative to an open folder, readdir for
+// enumeration. std::filesystem is avoided on the listing path: its iterator
+// with status calls was measured at about twice the cost of readdir + statx.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fs.h"
+
+namespace tessel::platform {
+
+SysError error_from_code(int code) {
+  SysError e;
+  e.code = code;
+  switch (code) {
+    case ENOENT: e.kind = ErrorKind::NotFound; break;
+    case EACCES:
+    case EPERM: e.kind = ErrorKind::PermissionDenied; break;
+    case EEXIST: e.kind = ErrorKind::AlreadyExists; break;
+    default: e.kind = ErrorKind::Other; break;
+  }
+  char buf[256];
+  // The GNU strerror_r returns the message, which may not be `buf`.
+  e.text = strerror_r(code, buf, sizeof buf);
+  return e;
+}
+
+SysError error_with_text(std::string text) {
+  SysError e;
+  e.text = std::move(text);
+  return e;
+}
+
+bool is_separator(char c) { return c == '/'; }
+
+namespace {
+
+FileTime to_file_time(const struct statx_timestamp& t, bool known) {
+  return FileTime{t.tv_sec, t.tv_nsec, known};
+}
+
+NodeInfo to_node_info(const struct statx& st) {
+  NodeInfo info;
+  switch (st.stx_mode & S_IFMT) {
+    case S_IFREG: info.type = NodeType::File; break;
+    case S_IFDIR: info.type = NodeType::Folder; break;
+    case S_IFLNK: info.type = NodeType::Link; break;
+    default: info.type = NodeType::Other; break;
+  }
+  info.size = st.stx_size;
+  info.modified = to_file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0);
+  info.created = to_file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);
+  info.readonly = (st.stx_mode & S_IWUSR) == 0;
+  return info;
+}
+
+SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow) {
+  struct statx st;
+  int flags = AT_NO_AUTOMOUNT | (follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0);
+  if (statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+    return fail(error_from_code(errno));
+  }
+  return to_node_info(st);
+}
+
+class PosixFolderReader final : public FolderReader {
+ public:
+  explicit PosixFolderReader(DIR* dir) : dir_(dir) {}
+  ~PosixFolderReader() override { closedir(dir_); }
+
+  std::optional<SysResult<std::string>> next() override {
+    for (;;) {
+      errno = 0;
+      struct dirent* d = readdir(dir_);
+      if (d == nullptr) {
+        if (errno != 0) return SysResult<std::string>(fail(error_from_code(errno)));
+        return std::nullopt;
+      }
+      const char* n = d->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      return SysResult<std::string>(std::string(n));
+    }
+  }
+
+  SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) override {
+    return statx_at(dirfd(dir_), name.c_str(), follow);
+  }
+
+ private:
+  DIR* dir_;
+};
+
+}  // namespace
+
+SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow) {
+  if (path.empty()) return fail(error_from_code(ENOENT));
+  return statx_at(AT_FDCWD, path.c_str(), follow);
+}
+
+SysResult<std::unique_ptr<FolderReader>> FolderReader::open(const std::string& path) {
+  if (path.empty()) return fail(error_from_code(ENOENT));
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(error_from_code(errno));
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    int err = errno;
+    close(fd);
+    return fail(error_from_code(err));
+  }
+  return std::unique_ptr<FolderReader>(new PosixFolderReader(dir));
+}
+
+}  // namespace tessel::platform

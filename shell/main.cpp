@@ -1,0 +1,63 @@
+// The executable's entry point: picks the front door from the command line.
+//   tessel --version            the version line
+//   tessel rpc [FOLDER…]        JSON lines on stdin/stdout
+//   tessel call NAME [ARGS]     one call, its answer on stdout
+//   tessel [FOLDER]             the desktop window
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/backend.h"
+#include "app/version.h"
+#include "shell/stdio/stdio_door.h"
+
+namespace {
+
+// Arguments after the sub-command word that do not begin with "-".
+std::vector<std::string> launch_args(int argc, char** argv, int first) {
+  std::vector<std::string> out;
+  for (int i = first; i < argc; ++i) {
+    if (argv[i][0] != '-') out.emplace_back(argv[i]);
+  }
+  return out;
+}
+
+int usage() {
+  std::fputs(
+      "usage: tessel [FOLDER]\n"
+      "       tessel rpc [FOLDER...]\n"
+      "       tessel call NAME [ARGS_JSON]\n"
+      "       tessel --version\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sub = argc > 1 ? argv[1] : "";
+  if (sub == "--version") {
+    std::printf("%s %s\n", tessel::kProductName, tessel::kVersion);
+    return 0;
+  }
+  if (sub == "rpc") {
+    tessel::Backend backend(launch_args(argc, argv, 2));
+    backend.start();
+    return tessel::run_rpc(backend);
+  }
+  if (sub == "call") {
+    if (argc < 3 || argc > 4) return usage();
+    tessel::Backend backend({});
+    backend.start();
+    return tessel::run_call(backend, argv[2], argc == 4 ? argv[3] : "{}");
+  }
+  if (sub == "--help" || sub == "-h") {
+    usage();
+    return 0;
+  }
+  // The desktop window is the next front door to be built.
+  std::fputs("error while running Tessel\n", stderr);
+  return 1;
+}

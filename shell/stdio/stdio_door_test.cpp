@@ -1,0 +1,119 @@
+// End-to-end tests of the scripting front door: the real executable, run as
+// a child process on a temp folder.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "test_support/temp_dir.h"
+
+namespace tessel {
+namespace {
+
+using testing::ProcessResult;
+using testing::run_process;
+using testing::TempDir;
+using testing::tessel_bin;
+using testing::write_file;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(StdioDoor, Version) {
+  ProcessResult r = run_process({tessel_bin(), "--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Tessel 0.1.0\n");
+}
+
+TEST(StdioDoor, CallAnswersCompactJsonInFieldOrder) {
+  TempDir dir;
+  write_file(dir / "notes.TXT", "abc");
+  ProcessResult r = run_process({tessel_bin(), "call", "list_dir", R"({"path":")" + dir.path() + R"(","hidden":false})"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string head = R"([{"name":"notes.TXT","path":")" + dir.path() + R"(/notes.TXT","is_dir":false,"size":3,"modified":)";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  EXPECT_NE(r.out.find(R"(,"hidden":false,"system":false,"readonly":false,"is_link":false,"ext":"txt"}])"), std::string::npos);
+  EXPECT_EQ(r.out.back(), '\n');
+}
+
+TEST(StdioDoor, CallFailuresGoToStandardErrorWithStatusOne) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string want_err;
+  };
+  const Case cases[] = {
+      {{"list_dir", R"({"path":"/no/such","hidden":false})"}, "/no/such isn't there anymore.\n"},
+      {{"list_dir", R"({"path":"/"})"}, "invalid arguments for command list_dir: missing argument hidden\n"},
+      {{"no_such_command"}, "command no_such_command not handled\n"},
+      {{"stat", "{not json"}, "invalid arguments for command stat: Missing a name for object member.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want_err);
+    std::vector<std::string> argv = {tessel_bin(), "call"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = run_process(argv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.want_err);
+  }
+}
+
+TEST(StdioDoor, RpcAnswersEveryLineAndSurvivesBadOnes) {
+  TempDir dir;
+  write_file(dir / "f", "");
+  const std::string input =
+      R"({"id":1,"cmd":"stat","args":{"path":")" + dir.path() + "/f\"}}\n" +
+      "this is not json\n"
+      "\n"
+      R"({"id":"two","cmd":"nope","args":{}})" "\n"
+      R"({"id":[3],"cmd":"list_dir","args":{"path":"/no/such","hidden":true}})" "\r\n"
+      R"({"id":4})" "\n"
+      R"({"id":5,"cmd":"stat","args":{"path":"/"}})";  // no newline at the end
+  ProcessResult r = run_process({tessel_bin(), "rpc"}, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  EXPECT_EQ(lines[0], R"({"id":"two","err":"command nope not handled"})");
+  EXPECT_EQ(lines[1].rfind(R"({"id":1,"ok":{"name":"f","path":")", 0), 0u);
+  EXPECT_EQ(lines[2].rfind(R"({"id":4,"err":"invalid request: )", 0), 0u);
+  EXPECT_EQ(lines[3].rfind(R"({"id":5,"ok":{"name":"/","path":"/","is_dir":true,"size":0,)", 0), 0u);
+  EXPECT_EQ(lines[4], R"({"id":[3],"err":"/no/such isn't there anymore."})");
+  EXPECT_EQ(lines[5].rfind(R"({"id":null,"err":"invalid request: )", 0), 0u);
+}
+
+// Tests run as root, which may open anything; refused access is provoked by
+// running the executable as the unprivileged user "nobody".
+TEST(StdioDoor, RefusedAccessAsAnUnprivilegedUser) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  testing::make_dir(dir / "locked");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0700), 0);
+  testing::make_dir(dir / "names-only");
+  write_file(dir / "names-only/a.txt", "a");
+  ASSERT_EQ(chmod((dir / "names-only").c_str(), 0744), 0);  // readable, not searchable
+
+  auto as_nobody = [&](const std::string& path) {
+    return run_process({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", tessel_bin(), "call",
+                        "list_dir", R"({"path":")" + path + R"(","hidden":true})"});
+  };
+  ProcessResult locked = as_nobody(dir / "locked");
+  EXPECT_EQ(locked.status, 1);
+  EXPECT_EQ(locked.err, "Windows won't let Tessel open " + (dir / "locked") + ". It may need administrator rights.\n");
+
+  // The folder opens, but no object in it can be described: each is left out.
+  ProcessResult names = as_nobody(dir / "names-only");
+  EXPECT_EQ(names.status, 0) << names.err;
+  EXPECT_EQ(names.out, "[]\n");
+}
+
+}  // namespace
+}  // namespace tessel
