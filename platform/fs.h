@@ -46,6 +46,7 @@ struct NodeInfo {
   FileTime modified;
   FileTime created;
   bool readonly = false;  // the owner's write bit is clear
+  uint64_t device = 0;    // the file system it lives on; a change marks a mount point
 };
 
 enum class FollowLinks { No, Yes };
@@ -66,6 +67,10 @@ class FolderReader {
   virtual std::optional<SysResult<std::string>> next() = 0;
   virtual SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) = 0;
 };
+
+// True for a kernel pseudo file system (proc, sysfs, devpts, cgroup, …):
+// walks never enter these, as they stand for system internals, not files.
+bool is_pseudo_filesystem(const std::string& folder);
 
 // The path separator of this platform's path texts.
 inline constexpr char kSeparator = '/';

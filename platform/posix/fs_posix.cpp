@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +58,7 @@ NodeInfo to_node_info(const struct statx& st) {
   info.modified = to_file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0);
   info.created = to_file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);
   info.readonly = (st.stx_mode & S_IWUSR) == 0;
+  info.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
   return info;
 }
 
@@ -96,6 +99,33 @@ class PosixFolderReader final : public FolderReader {
 };
 
 }  // namespace
+
+bool is_pseudo_filesystem(const std::string& folder) {
+  struct statfs fs;
+  if (statfs(folder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case HUGETLBFS_MAGIC:
+    case 0x19800202UL:  // mqueue
+    case NSFS_MAGIC:
+    case 0x42494e4dUL:  // binfmt_misc
+    case 0x0187UL:      // autofs
+    case 0x65735543UL:  // fusectl
+    case 0x62656570UL:  // configfs
+      return true;
+    default:
+      return false;
+  }
+}
 
 SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow) {
   if (path.empty()) return fail(error_from_code(ENOENT));
