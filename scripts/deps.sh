@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/apt-packages.txt that are missing.
+# Installs the Debian packages listed in scripts/apt/*.txt that are missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/apt-packages.txt")
+mapfile -t wanted < <(cat "$here"/apt/*.txt | grep -v -E '^\s*(#|$)' | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,11 @@
+# Listing a folder of 100,000 entries, against find -printf with the same facts.
+list="$work/list-100k"
+if [ ! -f "$list/.complete" ]; then
+  rm -rf "$list" && mkdir -p "$list"
+  (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
+  touch "$list/.complete"
+fi
+hyperfine --warmup 2 --runs 10 --export-json "$work/list.json" \
+  "$bin call list_dir '{\"path\":\"$list\",\"hidden\":true}' >/dev/null" \
+  "find '$list' -maxdepth 1 -printf '%s %T@ %y %p\\n' >/dev/null" >/dev/null
+ratio "list_dir 100k" "$work/list.json"
