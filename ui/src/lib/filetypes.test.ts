@@ -315,7 +315,7 @@ describe('iconMarkup', () => {
     };
     const seen = new Set<string>();
     for (const cls of lineClasses) {
-      const markup = iconMarkup(cls);
+      const markup = iconMarkup(cls as IconClass);
       expect(markup.startsWith(`<span class="fi" style="color:${colours[cls]}"><svg viewBox="0 0 24 24"`), cls).toBe(true);
       expect(markup).toContain('stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"');
       seen.add(markup.replace(/style="[^"]*"/, ''));
@@ -336,7 +336,7 @@ describe('iconMarkup', () => {
   it.each(['', 'nope', 'constructor', '__proto__', '<img src=x onerror=alert(1)>', '" onload="alert(1)'])(
     'gives the file glyph for %j and never echoes it',
     (cls) => {
-      expect(iconMarkup(cls)).toBe(iconMarkup('file'));
+      expect(iconMarkup(cls as IconClass)).toBe(iconMarkup('file'));
     },
   );
 });

@@ -169,7 +169,11 @@ const TAR_SHORT = new Set(['tgz', 'tbz2', 'txz']);
  * also a hidden file named just ".tgz".
  */
 export function typeOf(name: string): FileType | undefined {
-  const ext = extOf(name);
+  return typeWithExt(name, extOf(name));
+}
+
+// typeOf for callers that already hold the name's extension.
+function typeWithExt(name: string, ext: string): FileType | undefined {
   if (ext === '') return undefined;
   if (TAR_SHORT.has(ext) || (TAR_INNER.has(ext) && name.toLowerCase().endsWith('.tar.' + ext))) {
     return EXT_INDEX.get('tar')?.[0];
@@ -202,11 +206,11 @@ const CAPITALS_AND_DIGITS = /^[A-Z0-9]+$/;
  */
 export function describeType(name: string, isFolder: boolean): string {
   if (isFolder) return 'Folder';
-  const type = typeOf(name);
-  const ext = extOf(name).toUpperCase();
-  if (type === undefined) return ext === '' ? 'File' : `${ext} file`;
+  const ext = extOf(name);
+  const type = typeWithExt(name, ext);
+  if (type === undefined) return ext === '' ? 'File' : `${ext.toUpperCase()} file`;
   if (type.source === EVERYDAY && !CAPITALS_AND_DIGITS.test(type.name)) return type.name;
-  return `${ext} ${KIND_WORD[type.kind]}`;
+  return `${ext.toUpperCase()} ${KIND_WORD[type.kind]}`;
 }
 
 // ---------------------------------------------------------------------------
@@ -344,9 +348,10 @@ const FILE_MARKUP = MARKUP.get('file') ?? '';
 /**
  * The markup of a class's glyph: the two-tone folder for `folder`, otherwise
  * the line glyph inside an element of class "fi" tinted with the class colour.
- * A class without a glyph of its own gets the `file` glyph.
+ * A class without a glyph of its own (whatever a caller may pass at run time)
+ * gets the `file` glyph.
  */
-export function iconMarkup(cls: IconClass | string): string {
+export function iconMarkup(cls: IconClass): string {
   return MARKUP.get(cls) ?? FILE_MARKUP;
 }
 
