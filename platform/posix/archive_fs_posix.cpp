@@ -19,22 +19,23 @@ std::string temp_folder() {
 
 SysResult<Ok> make_folders(const std::string& path) {
   if (path.empty()) return fail(error_from_code(ENOENT));
+  // Try the folder itself first; only a missing parent sends us up a level.
+  if (mkdir(path.c_str(), 0777) == 0) return Ok{};
+  int err = errno;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Ok{};
-    return fail(error_from_code(EEXIST));
+  if (err == EEXIST || err == EROFS || err == EACCES) {
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Ok{};
+    return fail(error_from_code(err));
   }
-  // Make the parents first, then this folder; a folder made meanwhile by
-  // someone else counts as made.
+  if (err != ENOENT) return fail(error_from_code(err));
   size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return Ok{};  // the root
+  if (end == std::string::npos) return fail(error_from_code(err));
   size_t slash = path.find_last_of('/', end);
-  if (slash != std::string::npos && slash > 0) {
-    auto parent = make_folders(path.substr(0, slash));
-    if (!parent) return parent;
-  }
+  if (slash == std::string::npos || slash == 0) return fail(error_from_code(err));
+  auto parent = make_folders(path.substr(0, slash));
+  if (!parent) return parent;
   if (mkdir(path.c_str(), 0777) != 0) {
-    int err = errno;
+    err = errno;
     if (err == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Ok{};
     return fail(error_from_code(err));
   }
