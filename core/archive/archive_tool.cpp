@@ -1,5 +1,7 @@
 #include "core/archive/archive_tool.h"
 
+#include <algorithm>
+
 #include "core/entries/entry.h"
 #include "core/preview/error_text.h"
 #include "core/text/utf8.h"
@@ -99,6 +101,18 @@ Result<std::string> extract_temp(const std::string& archive, const std::string& 
   if (!temp) return fail(error_text(temp.error()));
   auto own = platform::make_private_folder(base);
   if (!own) return fail(error_text(own.error()));
+  // The member's parts; "." and empty parts name nothing, ".." would lead
+  // out of the folder (and the tool refuses it anyway).
+  std::vector<std::string_view> parts;
+  for (size_t start = 0; start <= member.size();) {
+    size_t end = std::min(member.find('/', start), member.size());
+    std::string_view part = std::string_view(member).substr(start, end - start);
+    start = end + 1;
+    if (part == "..") return fail(std::string(kNotPulled));
+    if (!part.empty() && part != ".") parts.push_back(part);
+  }
+  if (parts.empty()) return fail(std::string(kNotPulled));
+
   std::string folder = member_folder(archive);
   auto extracted = extract_archive(archive, folder, {member});
   if (!extracted) return fail(extracted.error());
@@ -106,22 +120,13 @@ Result<std::string> extract_temp(const std::string& archive, const std::string& 
   // Walk down part by part without following links, so that a member that
   // is (or lies below) a link can never lead outside the folder.
   std::string path = folder;
-  size_t start = 0;
-  while (start <= member.size()) {
-    size_t end = member.find('/', start);
-    if (end == std::string::npos) end = member.size();
-    std::string_view part = std::string_view(member).substr(start, end - start);
-    start = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return fail(std::string(kNotPulled));
-    path = join_path(path, part);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    path = join_path(path, parts[i]);
     auto info = platform::node_info(path, platform::FollowLinks::No);
     if (!info) return fail(std::string(kNotPulled));
-    bool last = start > member.size();
     if (info->type == platform::NodeType::Folder) continue;
-    if (!last || info->type != platform::NodeType::File) return fail(std::string(kNotPulled));
+    if (i + 1 < parts.size() || info->type != platform::NodeType::File) return fail(std::string(kNotPulled));
   }
-  if (path == folder) return fail(std::string(kNotPulled));
   return path;
 }
 

@@ -98,6 +98,16 @@ TEST(ArchiveList, TarGzWithLinksAndAwkwardNames) {
   EXPECT_TRUE((*rows)[0].is_dir);
 }
 
+TEST(ArchiveList, ToolThatCannotStart) {
+  const char* old = getenv("PATH");
+  std::string saved = old ? old : "";
+  setenv("PATH", "/nonexistent", 1);
+  auto rows = archive_list("/any.zip");
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_FALSE(rows);
+  EXPECT_EQ(rows.error(), "Couldn't start Windows' archive tool: No such file or directory (os error 2)");
+}
+
 TEST(ArchiveList, NotAnArchiveOrMissing) {
   TempDir dir;
   write_file(dir / "notes.txt", "this is not an archive at all\n");
@@ -151,6 +161,13 @@ TEST(ExtractTemp, PullsOutExactlyTheNamedMember) {
   auto absent = extract_temp(dir / "t.zip", "nope.txt");
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().rfind("Extract failed: ", 0), 0u) << absent.error();
+
+  auto folder_member = extract_temp(dir / "t.zip", "sub dir");
+  ASSERT_TRUE(folder_member) << folder_member.error();
+  EXPECT_EQ(*folder_member, folder + "/sub dir");
+  for (const char* nothing : {"", ".", "./", "../t.zip"}) {
+    EXPECT_EQ(extract_temp(dir / "t.zip", nothing).error(), "Couldn't pull that file out of the archive.") << nothing;
+  }
 
   // A link member is never answered: it could lead anywhere.
   auto link = extract_temp(dir / "links.tar", "link.txt");
