@@ -74,7 +74,8 @@ std::vector<ArchiveRow> parse_listing(std::string_view output) {
   for (const auto& row : rows) {
     if (row.path.empty() || row.path[0] == '/') continue;
     for (size_t k = row.path.find('/'); k != std::string::npos; k = row.path.find('/', k + 1)) {
-      implied.push_back(row.path.substr(0, k));
+      // "a//b" implies "a" only: a folder's path never ends in "/".
+      if (row.path[k - 1] != '/') implied.push_back(row.path.substr(0, k));
     }
   }
   std::sort(implied.begin(), implied.end());

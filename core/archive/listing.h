@@ -25,7 +25,8 @@ std::optional<ArchiveRow> parse_listing_line(std::string_view line);
 
 // Every row of a whole listing in the tool's order, followed by a row for
 // each folder that is only implied by the paths below it (sorted by bytes,
-// each once, none that is already a row). Invalid UTF-8 becomes U+FFFD.
+// each once, none that is already a row, none ending in "/"). Invalid
+// UTF-8 becomes U+FFFD.
 std::vector<ArchiveRow> parse_listing(std::string_view output);
 
 }  // namespace tessel

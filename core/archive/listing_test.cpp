@@ -49,13 +49,14 @@ TEST(ParseListing, ImpliedFoldersFollowInByteOrder) {
       "-rw-r--r--  0 0 0 3 Jan 15 10:30 a/x.txt\n"
       "drwxr-xr-x  0 0 0 0 Jan 15 10:30 a/\n"
       "-rw-r--r--  0 0 0 3 Jan 15 10:30 /abs/file\n"
+      "-rw-r--r--  0 0 0 3 Jan 15 10:30 a//double\n"
       "garbage\n");
   std::vector<std::string> paths;
   for (const auto& r : rows) paths.push_back(r.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"z/b/c.txt", "a/x.txt", "a", "/abs/file", "z", "z/b"}));
-  EXPECT_TRUE(rows[4].is_dir);
-  EXPECT_EQ(rows[4].modified, "");
-  EXPECT_EQ(rows[4].size, 0u);
+  EXPECT_EQ(paths, (std::vector<std::string>{"z/b/c.txt", "a/x.txt", "a", "/abs/file", "a//double", "z", "z/b"}));
+  EXPECT_TRUE(rows[5].is_dir);
+  EXPECT_EQ(rows[5].modified, "");
+  EXPECT_EQ(rows[5].size, 0u);
   EXPECT_EQ(rows[2].modified, "Jan 15 10:30");  // listed by the tool itself: kept as listed
 }
 

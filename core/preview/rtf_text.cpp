@@ -1,6 +1,7 @@
 // The RTF reader: a small walk over groups and control words that keeps the
 // document's words and drops its destinations (fonts, styles, pictures).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The byte length of the UTF-8 character that starts at s[i].
+size_t char_length(std::string_view s, size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return std::min(len, s.size() - i);
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -78,8 +86,12 @@ std::string rtf_to_text(std::string_view s) {
     } else if (i + 1 >= n) {
       break;  // a backslash at the very end
     } else if (char next = s[i + 1]; next == '\'') {
-      std::string_view hex = s.substr(i + 2, 2);
-      i += 2 + hex.size();
+      // The next two characters (not bytes: a non-ASCII one is taken whole).
+      size_t start = i + 2;
+      size_t end = start;
+      for (int k = 0; k < 2 && end < n; ++k) end += char_length(s, end);
+      std::string_view hex = s.substr(start, std::min(end, n) - start);
+      i = std::min(end, n);
       if (hex.size() == 2 && hex_value(hex[0]) >= 0 && hex_value(hex[1]) >= 0 && !skip.back()) {
         auto byte = static_cast<unsigned char>(hex_value(hex[0]) * 16 + hex_value(hex[1]));
         append_code_point(out, windows_1252_code_point(byte));
@@ -91,7 +103,7 @@ std::string rtf_to_text(std::string_view s) {
       if (!skip.back()) out.push_back(next);
       i += 2;
     } else if (!is_letter(next)) {
-      i += 2;
+      i += 1 + char_length(s, i + 1);
     } else {
       size_t start = i + 1;
       size_t k = start;
