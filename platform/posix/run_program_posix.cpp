@@ -209,8 +209,27 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
       }
     }
   }
+  // The program may have closed its output and still be running: wait for
+  // it without giving up the cancel check.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, result.cancelled ? 0 : WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      // Not our child to wait for (SIGCHLD ignored elsewhere): the outcome is
+      // unknown, which must never pass for success.
+      result.status = -1;
+      return result;
+    }
+    if (done == 0) {
+      if (options.cancel && options.cancel->load()) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        result.cancelled = true;
+      } else {
+        poll(nullptr, 0, 20);
+      }
+    }
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;

@@ -46,6 +46,21 @@ TEST(RunProgram, CancelKillsTheProgram) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST(RunProgram, CancelReachesAProgramThatClosedItsOutput) {
+  std::atomic<bool> cancel{false};
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  ProgramOptions options;
+  options.cancel = &cancel;
+  auto run = run_program("sh", {"-c", "exec >/dev/null 2>&1; sleep 30"}, options);
+  setter.join();
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(run->cancelled);
+  EXPECT_EQ(run->status, -1);
+}
+
 TEST(RunProgram, RefusedSpecialFilesCannotBeMade) {
   TempDir dir;
   ProgramOptions options;
