@@ -207,6 +207,7 @@ with tarfile.open(path, 'w') as t:
     special(t, 'lnk', tarfile.SYMTYPE, linkname=outside)
     reg(t, 'lnk/through.txt')
     special(t, 'hl', tarfile.LNKTYPE, linkname='../victim')
+    special(t, 'hl-abs2', tarfile.LNKTYPE, linkname=outside.rsplit('/', 1)[0] + '/victim')
     special(t, 'dev', tarfile.CHRTYPE, devmajor=1, devminor=3)
     special(t, 'fifo', tarfile.FIFOTYPE)
     reg(t, 'suid', b'#!/bin/sh\n', mode=0o6755, uid=1234, gid=1234)
@@ -234,6 +235,8 @@ TEST(ExtractArchive, HostileMembersStayInsideAndSpecialFilesAreRefused) {
   EXPECT_EQ(read_all(target + "/star*"), "star");
   EXPECT_EQ(read_all(dir / "victim"), "victim");
   struct stat st;
+  ASSERT_EQ(stat((dir / "victim").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);  // no hard link to it was made inside the target
   EXPECT_NE(lstat((target + "/dev").c_str(), &st), 0);
   EXPECT_NE(lstat((target + "/fifo").c_str(), &st), 0);
   ASSERT_EQ(lstat((target + "/suid").c_str(), &st), 0);
