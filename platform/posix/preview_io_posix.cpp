@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/archive_fs.h"
 #include "platform/preview_io.h"
@@ -131,22 +133,45 @@ Result<FileBytes, ContentError> read_file_range(const std::string& path, uint64_
   FileBytes out;
   out.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   uint64_t left = out.size > offset ? out.size - offset : 0;
-  out.bytes.reserve(static_cast<size_t>(std::min(max, left)));
-  uint64_t at = offset;
-  char buf[65536];
-  while (out.bytes.size() < max) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buf, max - out.bytes.size()));
-    if (at > static_cast<uint64_t>(INT64_MAX)) break;  // no file reaches this far
-    ssize_t n = pread(fd, buf, want, static_cast<off_t>(at));
+  // Read straight into the buffer, sized once for what the file holds; a
+  // file that grew meanwhile is read on, up to `max`.
+  size_t expected = static_cast<size_t>(std::min(max, left));
+  out.bytes.resize(expected);
+  size_t got = 0;
+  bool at_end = false;
+  auto read_at = [&](char* into, size_t want) -> ssize_t {
+    for (;;) {
+      uint64_t at = offset + got;
+      if (at > static_cast<uint64_t>(INT64_MAX)) return 0;  // no file reaches this far
+      ssize_t n = pread(fd, into, want, static_cast<off_t>(at));
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  };
+  while (got < expected) {
+    ssize_t n = read_at(out.bytes.data() + got, expected - got);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      return fail(read_error(error_from_code(err)));
+    }
+    if (n == 0) {
+      at_end = true;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  out.bytes.resize(got);
+  char buf[65536];
+  while (!at_end && got < max) {
+    ssize_t n = read_at(buf, static_cast<size_t>(std::min<uint64_t>(sizeof buf, max - got)));
+    if (n < 0) {
       int err = errno;
       close(fd);
       return fail(read_error(error_from_code(err)));
     }
     if (n == 0) break;
     out.bytes.append(buf, static_cast<size_t>(n));
-    at += static_cast<uint64_t>(n);
+    got += static_cast<size_t>(n);
   }
   close(fd);
   return out;
