@@ -8,6 +8,8 @@ namespace tessel {
 class Backend;
 
 void register_entry_commands(Backend& backend);  // list_dir, stat
+void register_archive_commands(Backend& backend);  // archive_list, extract_temp
+void register_preview_commands(Backend& backend);  // read_text, write_text, read_hex, sniff, office_text
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

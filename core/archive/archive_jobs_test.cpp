@@ -1,0 +1,164 @@
+#include "core/archive/archive_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/archive/archive_tool.h"
+#include "test_support/temp_dir.h"
+
+namespace tessel {
+namespace {
+
+using testing::make_dir;
+using testing::TempDir;
+using testing::write_file;
+
+std::string read_all(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> listed(const std::string& archive) {
+  std::vector<std::string> out;
+  auto rows = archive_list(archive);
+  if (rows) {
+    for (const auto& r : *rows) out.push_back(r.path);
+  }
+  return out;
+}
+
+const std::atomic<bool> kNoCancel{false};
+
+TEST(CompressJob, WritesTheSourcesByTheirNamesAndNamesTheZip) {
+  TempDir dir;
+  write_file(dir / "work/a.txt", "a");
+  write_file(dir / "work/folder/b.txt", "b");
+  write_file(dir / "work/-Cx", "dash");
+  write_file(dir / "work/@at", "at");
+  write_file(dir / "work/br[a] \xC3\xA9.txt", "odd");
+  std::vector<std::string> reported;
+  auto out = compress_job({dir / "work/a.txt", dir / "work/folder/", dir / "work/-Cx", dir / "work/@at",
+                           dir / "work/br[a] \xC3\xA9.txt"},
+                          dir / "out.zip", kNoCancel,
+                          [&](uint64_t, const std::string& p) { reported.push_back(p); });
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(out->created, dir / "out.zip");
+  EXPECT_FALSE(out->error);
+  EXPECT_EQ(reported, std::vector<std::string>{dir / "out.zip"});
+  auto names = listed(dir / "out.zip");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"-Cx", "@at", "a.txt", "br[a] \xC3\xA9.txt", "folder", "folder/b.txt"}));
+  EXPECT_EQ(read_all(dir / "out.zip").substr(0, 2), "PK");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
+TEST(CompressJob, SevenZipByExtension) {
+  TempDir dir;
+  write_file(dir / "one.txt", "1");
+  auto out = compress_job({dir / "one.txt"}, dir / "one.7z", kNoCancel, {});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(read_all(dir / "one.7z").substr(0, 2), "7z");
+  EXPECT_EQ(listed(dir / "one.7z"), std::vector<std::string>{"one.txt"});
+}
+
+TEST(CompressJob, HardFailures) {
+  TempDir dir;
+  EXPECT_EQ(compress_job({"/x"}, std::nullopt, kNoCancel, {}).error(), "No destination folder");
+  EXPECT_EQ(compress_job({}, dir / "z.zip", kNoCancel, {}).error(), "Nothing to compress");
+  EXPECT_EQ(compress_job({"/"}, dir / "z.zip", kNoCancel, {}).error(), "Nothing to compress");
+  EXPECT_EQ(compress_job({dir / "a", dir / ".."}, dir / "z.zip", kNoCancel, {}).error(), "Bad name");
+}
+
+TEST(CompressJob, AFailureLeavesAnExistingFileAlone) {
+  TempDir dir;
+  write_file(dir / "keep.zip", "precious");
+  auto out = compress_job({dir / "missing.txt"}, dir / "keep.zip", kNoCancel, {});
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().rfind("Compress failed: ", 0), 0u) << out.error();
+  EXPECT_EQ(read_all(dir / "keep.zip"), "precious");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(CompressJob, AnExistingZipIsRetiredFirstThenReplaced) {
+  TempDir dir;
+  write_file(dir / "a.txt", "a");
+  write_file(dir / "old.zip", "old");
+  std::vector<std::string> retired;
+  auto keep_old = [&](const std::string& p) -> Result<Ok> {
+    retired.push_back(p);
+    std::filesystem::rename(p, dir / "trash-copy");
+    return Ok{};
+  };
+  auto out = compress_job({dir / "a.txt"}, dir / "old.zip", kNoCancel, {}, keep_old);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(retired, std::vector<std::string>{dir / "old.zip"});
+  EXPECT_EQ(read_all(dir / "trash-copy"), "old");
+  EXPECT_EQ(listed(dir / "old.zip"), std::vector<std::string>{"a.txt"});
+
+  auto refuse = [](const std::string&) -> Result<Ok> { return fail(std::string("Trash is full")); };
+  auto stopped = compress_job({dir / "a.txt"}, dir / "old.zip", kNoCancel, {}, refuse);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "Trash is full");
+  EXPECT_EQ(listed(dir / "old.zip"), std::vector<std::string>{"a.txt"});
+}
+
+TEST(CompressJob, CancelledLeavesNothing) {
+  TempDir dir;
+  write_file(dir / "a.txt", "a");
+  std::atomic<bool> cancel{true};
+  auto out = compress_job({dir / "a.txt"}, dir / "a.zip", cancel, {});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_FALSE(out->created);
+  EXPECT_EQ(out->error, "Cancelled");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.zip"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(ExtractJob, NewFolderIsCreatedExistingFolderIsNot) {
+  TempDir dir;
+  write_file(dir / "src/a/b.txt", "b");
+  write_file(dir / "src/c.txt", "c");
+  ASSERT_TRUE(compress_job({dir / "src/a", dir / "src/c.txt"}, dir / "x.zip", kNoCancel, {}));
+
+  auto fresh = extract_job({dir / "x.zip"}, dir / "new/deeper", {}, kNoCancel, {});
+  ASSERT_TRUE(fresh) << fresh.error();
+  EXPECT_EQ(fresh->created, dir / "new/deeper");
+  EXPECT_EQ(read_all(dir / "new/deeper/a/b.txt"), "b");
+
+  make_dir(dir / "existing");
+  write_file(dir / "existing/c.txt", "old c");
+  auto into = extract_job({dir / "x.zip"}, dir / "existing", {"c.txt"}, kNoCancel, {});
+  ASSERT_TRUE(into) << into.error();
+  EXPECT_FALSE(into->created);
+  EXPECT_EQ(read_all(dir / "existing/c.txt"), "c");  // the tool replaces existing files
+  EXPECT_FALSE(std::filesystem::exists(dir / "existing/a"));
+}
+
+TEST(ExtractJob, HardFailures) {
+  TempDir dir;
+  write_file(dir / "not.zip", "plain text");
+  EXPECT_EQ(extract_job({dir / "not.zip"}, std::nullopt, {}, kNoCancel, {}).error(), "No destination folder");
+  EXPECT_EQ(extract_job({}, dir / "t", {}, kNoCancel, {}).error(), "No archive");
+  auto bad = extract_job({dir / "not.zip"}, dir / "t", {}, kNoCancel, {});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().rfind("Extract failed: ", 0), 0u) << bad.error();
+}
+
+TEST(ExtractJob, CancelledKeepsTheCreatedFolderForUndo) {
+  TempDir dir;
+  write_file(dir / "src/a.txt", "a");
+  ASSERT_TRUE(compress_job({dir / "src/a.txt"}, dir / "x.zip", kNoCancel, {}));
+  std::atomic<bool> cancel{true};
+  auto out = extract_job({dir / "x.zip"}, dir / "t", {}, cancel, {});
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(out->created, dir / "t");
+  EXPECT_EQ(out->error, "Cancelled");
+}
+
+}  // namespace
+}  // namespace tessel
