@@ -8,6 +8,8 @@ namespace tessel {
 class Backend;
 
 void register_entry_commands(Backend& backend);  // list_dir, stat
+void register_place_commands(Backend& backend);  // drives, places
+void register_launch_commands(Backend& backend);  // open_default, reveal, open_with, edit_external, terminal_here, run_command, launch_args
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);
