@@ -13,17 +13,21 @@ constexpr const char* kProgramNotFound = "program not found";
 // The script run_command hands to sh: the typed text comes in as $1.
 constexpr const char* kRunAndStay = "eval \"$1\"; exec \"${SHELL:-/bin/sh}\"";
 
-// Starts the first terminal found with `args` after "-e", in `folder`.
-Status<std::string> start_in_terminal(const std::vector<std::string>& args, const std::string& folder) {
+// Starts the first terminal found (other than `skip`) with `args` after
+// "-e", in `folder`.
+Status<std::string> start_in_terminal(const std::vector<std::string>& args, const std::string& folder,
+                                      const std::string& skip = {}) {
   auto terminals = terminal_candidates(true);
+  terminals.erase(std::remove(terminals.begin(), terminals.end(), skip), terminals.end());
   if (terminals.empty()) return fail(std::string(kProgramNotFound));
   std::vector<std::string> argv = {"-e"};
   argv.insert(argv.end(), args.begin(), args.end());
   return start_program({terminals.front(), argv, folder});
 }
 
-Status<std::string> console(const std::string& folder) {
-  return start_in_terminal({platform::user_shell()}, folder);
+// The user's shell in a terminal; `skip` is a terminal that just failed.
+Status<std::string> console(const std::string& folder, const std::string& skip = {}) {
+  return start_in_terminal({platform::user_shell()}, folder, skip);
 }
 
 }  // namespace
@@ -49,9 +53,17 @@ Status<std::string> terminal_here(const std::string& folder, const std::optional
     return start_in_terminal({*pwsh, "-NoExit"}, folder);
   }
   if (choice == "auto" || choice == "wt") {
+    // A missing or failing desktop terminal is no error: the console opens
+    // instead, in another terminal when the desktop's own would not start.
     auto desktop = terminal_candidates(false);
-    if (!desktop.empty() && start_program({desktop.front(), {}, folder})) return Ok{};
-    // A missing or failing desktop terminal is no error: the console opens instead.
+    if (desktop.empty()) return console(folder);
+    auto started = start_program({desktop.front(), {}, folder});
+    if (started) return Ok{};
+    auto fallback = console(folder, desktop.front());
+    // With no other terminal to fall back on, the desktop terminal's own
+    // failure (a missing folder, say) says more than "program not found".
+    if (!fallback && fallback.error() == kProgramNotFound) return started;
+    return fallback;
   }
   return console(folder);
 }
