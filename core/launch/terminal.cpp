@@ -10,8 +10,9 @@ namespace {
 
 constexpr const char* kProgramNotFound = "program not found";
 
-// The script run_command hands to sh: the typed text comes in as $1.
-constexpr const char* kRunAndStay = "eval \"$1\"; exec \"${SHELL:-/bin/sh}\"";
+// The script run_command hands to sh: the typed text comes in as $1;
+// `command eval` keeps a syntax error in it from ending the shell.
+constexpr const char* kRunAndStay = "command eval \"$1\"; exec \"${SHELL:-/bin/sh}\"";
 
 // Starts the first terminal found (other than `skip`) with `args` after
 // "-e", in `folder`.
