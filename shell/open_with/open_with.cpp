@@ -75,6 +75,8 @@ int run_open_with(int argc, char** argv) {
   g_free(heading);
   g_free(name);
   GtkWidget* widget = gtk_app_chooser_dialog_get_widget(GTK_APP_CHOOSER_DIALOG(dialog));
+  // The current default first, selected, so that Enter keeps it.
+  gtk_app_chooser_widget_set_show_default(GTK_APP_CHOOSER_WIDGET(widget), TRUE);
   gtk_app_chooser_widget_set_show_fallback(GTK_APP_CHOOSER_WIDGET(widget), TRUE);
   gtk_app_chooser_widget_set_show_other(GTK_APP_CHOOSER_WIDGET(widget), TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
