@@ -63,7 +63,7 @@ Status<std::string> edit_external(const std::string& path) {
     if (platform::find_program(editor)) return start_program({editor, {file}, std::nullopt});
   }
 
-  auto terminals = terminal_candidates(true);
+  auto terminals = terminal_candidates(Terminals::WithXterm);
   if (terminals.empty()) return fail(std::string("program not found"));
   if (platform::env_value("VISUAL") || platform::env_value("EDITOR")) {
     // The user's editor setting may carry its own options ("code -w"), so the

@@ -18,7 +18,7 @@ constexpr const char* kRunAndStay = "command eval \"$1\"; exec \"${SHELL:-/bin/s
 // "-e", in `folder`.
 Status<std::string> start_in_terminal(const std::vector<std::string>& args, const std::string& folder,
                                       const std::string& skip = {}) {
-  auto terminals = terminal_candidates(true);
+  auto terminals = terminal_candidates(Terminals::WithXterm);
   terminals.erase(std::remove(terminals.begin(), terminals.end(), skip), terminals.end());
   if (terminals.empty()) return fail(std::string(kProgramNotFound));
   std::vector<std::string> argv = {"-e"};
@@ -33,11 +33,11 @@ Status<std::string> console(const std::string& folder, const std::string& skip =
 
 }  // namespace
 
-std::vector<std::string> terminal_candidates(bool with_xterm) {
+std::vector<std::string> terminal_candidates(Terminals which) {
   std::vector<std::string> names;
   if (auto t = platform::env_value("TERMINAL")) names.push_back(*t);
   names.push_back("x-terminal-emulator");
-  if (with_xterm) names.push_back("xterm");
+  if (which == Terminals::WithXterm) names.push_back("xterm");
   std::vector<std::string> found;
   for (const auto& name : names) {
     auto path = platform::find_program(name);
@@ -56,7 +56,7 @@ Status<std::string> terminal_here(const std::string& folder, const std::optional
   if (choice == "auto" || choice == "wt") {
     // A missing or failing desktop terminal is no error: the console opens
     // instead, in another terminal when the desktop's own would not start.
-    auto desktop = terminal_candidates(false);
+    auto desktop = terminal_candidates(Terminals::DesktopOnly);
     if (desktop.empty()) return console(folder);
     auto started = start_program({desktop.front(), {}, folder});
     if (started) return Ok{};

@@ -25,8 +25,10 @@ Status<std::string> terminal_here(const std::string& folder, const std::optional
 // is shown in the terminal instead of closing it.
 Status<std::string> run_command(const std::string& cwd, const std::string& command);
 
+enum class Terminals { DesktopOnly, WithXterm };
+
 // The terminals to try, in order, found on PATH: $TERMINAL when set, then
-// x-terminal-emulator, then (when `with_xterm`) xterm.
-std::vector<std::string> terminal_candidates(bool with_xterm);
+// x-terminal-emulator, then (with Terminals::WithXterm) xterm.
+std::vector<std::string> terminal_candidates(Terminals which);
 
 }  // namespace tessel

@@ -78,7 +78,9 @@ TEST(TerminalHere, ShellChoicesAndFallBack) {
     EXPECT_EQ(records[0].cwd, folder);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     for (const char* other : kTerminals) {
-      if (other != c.want_program) EXPECT_TRUE(s.records_of(other).empty()) << other << " was started too";
+      if (other != c.want_program) {
+        EXPECT_TRUE(s.records_of(other).empty()) << other << " was started too";
+      }
     }
   }
 }

@@ -117,7 +117,9 @@ TEST(Drives, TheRealMachineListsRootFirstAndNoPseudoFileSystems) {
     EXPECT_NE(drives[i].path.rfind("/proc", 0), 0u);
     EXPECT_NE(drives[i].path.rfind("/sys", 0), 0u);
     EXPECT_NE(drives[i].path.rfind("/dev", 0), 0u);
-    if (i > 1) EXPECT_LT(drives[i - 1].path, drives[i].path);
+    if (i > 1) {
+      EXPECT_LT(drives[i - 1].path, drives[i].path);
+    }
   }
 }
 
