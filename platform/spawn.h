@@ -10,7 +10,7 @@
 
 namespace tessel::platform {
 
-struct SpawnSpec {
+struct SpawnRequest {
   std::string program;             // a name looked up on PATH, or a path holding a "/"
   std::vector<std::string> args;   // each reaches the program as one argument
   std::optional<std::string> cwd;  // the working folder; this process's own when absent
@@ -29,7 +29,7 @@ std::optional<std::string> find_program(const std::string& name);
 // the program belongs to init. Answers once the program has been executed,
 // or the failure: "program not found", or the system's error (a missing
 // working folder, a file that cannot be executed).
-Status<SysError> spawn_detached(const SpawnSpec& spec);
+Status<SysError> spawn_detached(const SpawnRequest& request);
 
 struct HelperResult {
   int status = -1;  // exit status; -1 when it was killed or died of a signal
@@ -39,7 +39,7 @@ struct HelperResult {
 // Runs a short-lived helper (xdg-mime, dbus-send) to its end and captures
 // its standard output; a helper still running after `timeout_ms` is killed
 // with its process group. Fails like spawn_detached when it cannot start.
-SysResult<HelperResult> run_helper(const SpawnSpec& spec, int timeout_ms);
+SysResult<HelperResult> run_helper(const SpawnRequest& request, int timeout_ms);
 
 // The path of this process's own executable.
 std::string self_executable();

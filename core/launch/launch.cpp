@@ -25,12 +25,12 @@ bool session_bus_reachable() {
 // file manager answers on the session bus.
 bool show_items_over_dbus(const std::string& absolute) {
   if (!session_bus_reachable()) return false;
-  platform::SpawnSpec spec{"dbus-send",
+  platform::SpawnRequest request{"dbus-send",
                            {"--session", "--print-reply", "--reply-timeout=5000",
                             "--dest=org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                             "org.freedesktop.FileManager1.ShowItems", "array:string:" + file_uri(absolute), "string:"},
                            std::nullopt};
-  auto result = platform::run_helper(spec, 6000);
+  auto result = platform::run_helper(request, 6000);
   return result && result->status == 0;
 }
 
@@ -41,8 +41,8 @@ std::string system_error_text(const platform::SysError& error) {
   return error.text + " (os error " + std::to_string(error.code) + ")";
 }
 
-Status<std::string> start_program(const platform::SpawnSpec& spec) {
-  auto started = platform::spawn_detached(spec);
+Status<std::string> start_program(const platform::SpawnRequest& request) {
+  auto started = platform::spawn_detached(request);
   if (!started) return fail(system_error_text(started.error()));
   return Ok{};
 }

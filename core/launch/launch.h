@@ -13,7 +13,7 @@ namespace tessel {
 
 // Starts a program detached; the failure worded for the user: "program not
 // found", or the system's message with " (os error N)".
-Status<std::string> start_program(const platform::SpawnSpec& spec);
+Status<std::string> start_program(const platform::SpawnRequest& request);
 
 // The system's text for an error: its message, then " (os error N)".
 std::string system_error_text(const platform::SysError& error);

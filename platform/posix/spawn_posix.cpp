@@ -44,27 +44,27 @@ struct CArgs {
   char** get() { return ptrs.data(); }
 };
 
-std::vector<std::string> argv_of(const std::string& program_path, const SpawnSpec& spec) {
+std::vector<std::string> argv_of(const std::string& program_path, const SpawnRequest& request) {
   std::vector<std::string> argv;
-  argv.push_back(spec.program.find('/') == std::string::npos ? spec.program : program_path);
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  argv.push_back(request.program.find('/') == std::string::npos ? request.program : program_path);
+  argv.insert(argv.end(), request.args.begin(), request.args.end());
   return argv;
 }
 
-std::vector<std::string> env_of(const SpawnSpec& spec) {
+std::vector<std::string> env_of(const SpawnRequest& request) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (spec.cwd && std::strncmp(*e, "PWD=", 4) == 0) continue;
+    if (request.cwd && std::strncmp(*e, "PWD=", 4) == 0) continue;
     env.emplace_back(*e);
   }
-  if (spec.cwd) env.push_back("PWD=" + absolute_path(*spec.cwd));
+  if (request.cwd) env.push_back("PWD=" + absolute_path(*request.cwd));
   return env;
 }
 
 // File actions and attributes shared by detached starts and helpers.
 class SpawnSetup {
  public:
-  SpawnSetup(const SpawnSpec& spec, int stdout_fd, bool new_session) {
+  SpawnSetup(const SpawnRequest& request, int stdout_fd, bool new_session) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
     if (stdout_fd >= 0) {
@@ -73,7 +73,7 @@ class SpawnSetup {
       posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
-    if (spec.cwd) posix_spawn_file_actions_addchdir_np(&actions_, spec.cwd->c_str());
+    if (request.cwd) posix_spawn_file_actions_addchdir_np(&actions_, request.cwd->c_str());
     posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
 
     posix_spawnattr_init(&attr_);
@@ -142,12 +142,12 @@ std::optional<std::string> find_program(const std::string& name) {
   return std::nullopt;
 }
 
-Status<SysError> spawn_detached(const SpawnSpec& spec) {
-  auto program = find_program(spec.program);
+Status<SysError> spawn_detached(const SpawnRequest& request) {
+  auto program = find_program(request.program);
   if (!program) return fail(not_found());
-  CArgs argv(argv_of(*program, spec));
-  CArgs envp(env_of(spec));
-  SpawnSetup setup(spec, -1, /*new_session=*/true);
+  CArgs argv(argv_of(*program, request));
+  CArgs envp(env_of(request));
+  SpawnSetup setup(request, -1, /*new_session=*/true);
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return fail(error_from_code(errno));
@@ -180,17 +180,17 @@ Status<SysError> spawn_detached(const SpawnSpec& spec) {
   return Ok{};
 }
 
-SysResult<HelperResult> run_helper(const SpawnSpec& spec, int timeout_ms) {
-  auto program = find_program(spec.program);
+SysResult<HelperResult> run_helper(const SpawnRequest& request, int timeout_ms) {
+  auto program = find_program(request.program);
   if (!program) return fail(not_found());
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return fail(error_from_code(errno));
-  CArgs argv(argv_of(*program, spec));
-  CArgs envp(env_of(spec));
+  CArgs argv(argv_of(*program, request));
+  CArgs envp(env_of(request));
   pid_t pid = 0;
   int rc;
   {
-    SpawnSetup setup(spec, out[1], /*new_session=*/false);
+    SpawnSetup setup(request, out[1], /*new_session=*/false);
     rc = posix_spawn(&pid, program->c_str(), setup.actions(), setup.attr(), argv.get(), envp.get());
   }
   close(out[1]);
