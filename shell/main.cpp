@@ -11,6 +11,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
+#include "shell/open_with/open_with.h"
 #include "shell/stdio/stdio_door.h"
 
 namespace {
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     backend.start();
     return tessel::run_call(backend, argv[2], argc == 4 ? argv[3] : "{}");
   }
+  if (sub == "open-with") return tessel::run_open_with(argc, argv);
   if (sub == "--help" || sub == "-h") {
     usage();
     return 0;

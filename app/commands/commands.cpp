@@ -6,6 +6,8 @@ void register_all_commands(Backend& backend) {
   register_entry_commands(backend);
   register_archive_commands(backend);
   register_preview_commands(backend);
+  register_place_commands(backend);
+  register_launch_commands(backend);
 }
 
 }  // namespace tessel

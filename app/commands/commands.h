@@ -10,6 +10,8 @@ class Backend;
 void register_entry_commands(Backend& backend);  // list_dir, stat
 void register_archive_commands(Backend& backend);  // archive_list, extract_temp
 void register_preview_commands(Backend& backend);  // read_text, write_text, read_hex, sniff, office_text
+void register_place_commands(Backend& backend);  // drives, places
+void register_launch_commands(Backend& backend);  // open_default, reveal, open_with, edit_external, terminal_here, run_command, launch_args
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);
