@@ -4,6 +4,8 @@ namespace tessel {
 
 void register_all_commands(Backend& backend) {
   register_entry_commands(backend);
+  register_ops_commands(backend);
+  register_name_commands(backend);
 }
 
 }  // namespace tessel

@@ -8,6 +8,8 @@ namespace tessel {
 class Backend;
 
 void register_entry_commands(Backend& backend);  // list_dir, stat
+void register_ops_commands(Backend& backend);    // queue_job, cancel_job, conflicts, undo, undo_list
+void register_name_commands(Backend& backend);   // new_item
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

@@ -1,0 +1,322 @@
+// The freedesktop.org Trash on POSIX. Which trash an item goes to is decided
+// by its mount (statx's mount id, so a bind mount counts as its own volume,
+// exactly where rename() would refuse to cross); the item is renamed, never
+// copied, so trashing cannot lose or half-move anything.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/file_ops.h"
+#include "platform/posix/trash_info_posix.h"
+#include "platform/trash.h"
+
+namespace tessel::platform {
+
+namespace {
+
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+
+std::string sys_text(int code) { return error_from_code(code).text; }
+
+std::string parent_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string home_trash() {
+  const char* data = getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = getenv("HOME");
+  return std::string(home != nullptr ? home : "") + "/.local/share/Trash";
+}
+
+// Identifies the mount that `path` lives on (following links).
+std::optional<uint64_t> mount_of(const std::string& path) {
+  struct statx st;
+  if (statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_MNT_ID, &st) != 0) return std::nullopt;
+  if (st.stx_mask & STATX_MNT_ID) return st.stx_mnt_id;
+  return (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+}
+
+// The top folder of the mount that holds the real folder `dir`.
+std::string top_of(const std::string& dir) {
+  auto key = mount_of(dir);
+  std::string cur = dir;
+  while (cur != "/") {
+    std::string up = parent_of(cur);
+    if (mount_of(up) != key) break;
+    cur = up;
+  }
+  return cur;
+}
+
+// A folder of ours: made with mode 0700 when missing; it must be a real
+// folder, never a link.
+Status<std::string> ensure_private_folder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(path + ": " + sys_text(errno));
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return fail(path + ": " + sys_text(errno));
+  if (!S_ISDIR(st.st_mode)) return fail(path + " is not a usable trash folder");
+  return Ok{};
+}
+
+bool is_sticky_folder(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+}
+
+struct TrashDir {
+  std::string path;
+  std::string top;  // what relative Path values are relative to
+  bool relative = false;
+};
+
+// The trash for an item whose real parent folder is `parent`.
+Result<TrashDir, std::string> trash_for(const std::string& parent) {
+  auto key = mount_of(parent);
+  if (!key) return fail(parent + ": " + sys_text(errno));
+  std::string home = home_trash();
+  if (make_folders(home)) {
+    if (mount_of(home) == key) return TrashDir{home, "/", false};
+  }
+  std::string top = top_of(parent);
+  std::string uid = std::to_string(getuid());
+  std::string shared = join(top, ".Trash");
+  TrashDir dir{is_sticky_folder(shared) ? join(shared, uid) : join(top, ".Trash-" + uid), top, true};
+  auto made = ensure_private_folder(dir.path);
+  if (!made) return fail("this file system has no usable trash folder (" + made.error() + ")");
+  struct stat st;
+  if (lstat(dir.path.c_str(), &st) != 0 || st.st_uid != getuid()) {
+    return fail("this file system has no usable trash folder (" + dir.path + " belongs to someone else)");
+  }
+  if (mount_of(dir.path) != key) return fail("this file system has no usable trash folder");
+  return dir;
+}
+
+// Shortens a name to at most `max` bytes without cutting a UTF-8 sequence.
+std::string shorten(const std::string& name, size_t max) {
+  if (name.size() <= max) return name;
+  size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+// Writes info/<cand>.trashinfo exclusively; EEXIST means "try another name".
+int write_info(const std::string& file, const std::string& text) {
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      close(fd);
+      unlink(file.c_str());
+      return err == EEXIST ? EIO : err;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) {
+    int err = errno;
+    unlink(file.c_str());
+    return err == EEXIST ? EIO : err;
+  }
+  return 0;
+}
+
+std::string last_name(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  size_t slash = path.rfind('/', end - 1);
+  return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1));
+}
+
+}  // namespace
+
+Status<std::string> move_to_trash(const std::string& path) {
+  std::string name = last_name(path);
+  if (name.empty() || name == "." || name == ".." || name == "/") return fail(std::string("this item can't be trashed"));
+  struct stat own;
+  if (lstat(path.c_str(), &own) != 0) return fail(sys_text(errno));
+  std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
+  char* real = realpath(parent_of(trimmed).c_str(), nullptr);
+  if (real == nullptr) return fail(sys_text(errno));
+  std::string parent = real;
+  free(real);
+  std::string former = join(parent, name);
+
+  auto dir = trash_for(parent);
+  if (!dir) return fail(std::move(dir).error());
+  std::string info_dir = dir->path + "/info", files_dir = dir->path + "/files";
+  if (auto ok = ensure_private_folder(info_dir); !ok) return ok;
+  if (auto ok = ensure_private_folder(files_dir); !ok) return ok;
+
+  std::string field = former;
+  if (dir->relative) field = dir->top == "/" ? former.substr(1) : former.substr(dir->top.size() + 1);
+  std::string text = format_trashinfo(field, std::time(nullptr));
+
+  long name_max = pathconf(info_dir.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  std::string base = shorten(name, static_cast<size_t>(name_max) - kInfoSuffix.size() - 8);
+  for (unsigned n = 1; n < 100000; ++n) {
+    std::string cand = n == 1 ? base : base + "_" + std::to_string(n);
+    std::string info = info_dir + "/" + cand + std::string(kInfoSuffix);
+    int err = write_info(info, text);
+    if (err == EEXIST) continue;
+    if (err != 0) return fail(info + ": " + sys_text(err));
+    auto moved = rename_no_replace(path, files_dir + "/" + cand);
+    if (moved) return Ok{};
+    unlink(info.c_str());
+    if (moved.error().kind == ErrorKind::AlreadyExists) continue;  // a stray entry in files/
+    return fail(moved.error().text);
+  }
+  return fail(std::string("the trash has no free name for this item"));
+}
+
+namespace {
+
+// Mount points from /proc/self/mounts (octal escapes undone).
+std::vector<std::string> mount_points() {
+  std::vector<std::string> out;
+  std::ifstream in("/proc/self/mounts");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string dev, dir;
+    if (!(fields >> dev >> dir)) continue;
+    std::string real;
+    for (size_t i = 0; i < dir.size(); ++i) {
+      if (dir[i] == '\\' && i + 3 < dir.size()) {
+        real.push_back(static_cast<char>(std::stoi(dir.substr(i + 1, 3), nullptr, 8)));
+        i += 3;
+      } else {
+        real.push_back(dir[i]);
+      }
+    }
+    out.push_back(real);
+  }
+  return out;
+}
+
+struct Listed {
+  TrashItem item;
+  int64_t order_sec = 0, order_nsec = 0;
+};
+
+// Reads one trash folder; a missing one holds nothing.
+Status<std::string> read_trash(const TrashDir& dir, std::vector<TrashItem>& out) {
+  std::string info_dir = dir.path + "/info";
+  int fd = open(info_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Ok{};
+    return fail(info_dir + ": " + sys_text(errno));
+  }
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    close(fd);
+    return fail(info_dir + ": " + sys_text(errno));
+  }
+  std::vector<Listed> items;
+  while (struct dirent* e = readdir(d)) {
+    std::string file = e->d_name;
+    if (file.size() <= kInfoSuffix.size() || file.compare(file.size() - kInfoSuffix.size(), kInfoSuffix.size(), kInfoSuffix) != 0) continue;
+    std::string stored = file.substr(0, file.size() - kInfoSuffix.size());
+    struct stat trashed, info_st;
+    if (lstat((dir.path + "/files/" + stored).c_str(), &trashed) != 0) continue;  // only the info is left
+    if (fstatat(fd, file.c_str(), &info_st, 0) != 0 || info_st.st_size > (1 << 20)) continue;
+    std::ifstream in(info_dir + "/" + file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto info = parse_trashinfo(text);
+    if (!info) continue;
+    std::string former = info->path[0] == '/' ? info->path : join(dir.top, info->path);
+    while (former.size() > 1 && former.back() == '/') former.pop_back();
+    Listed l;
+    l.item.id = info_dir + "/" + file;
+    l.item.name = last_name(former);
+    l.item.folder = parent_of(former);
+    l.item.deleted = info->deleted;
+    l.order_sec = info_st.st_mtim.tv_sec;
+    l.order_nsec = info_st.st_mtim.tv_nsec;
+    items.push_back(std::move(l));
+  }
+  closedir(d);
+  std::stable_sort(items.begin(), items.end(), [](const Listed& a, const Listed& b) {
+    return std::tie(a.order_sec, a.order_nsec) < std::tie(b.order_sec, b.order_nsec);
+  });
+  for (auto& l : items) out.push_back(std::move(l.item));
+  return Ok{};
+}
+
+}  // namespace
+
+Result<std::vector<TrashItem>, std::string> list_trash() {
+  std::vector<TrashItem> out;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  auto visit = [&](const TrashDir& dir, bool must_read) -> Status<std::string> {
+    struct stat st;
+    if (stat(dir.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Ok{};
+    if (!seen.insert({st.st_dev, st.st_ino}).second) return Ok{};
+    auto read = read_trash(dir, out);
+    if (!read && must_read) return read;
+    return Ok{};
+  };
+  std::string home = home_trash();
+  char* real = realpath(parent_of(home).c_str(), nullptr);
+  std::string home_top = real != nullptr ? top_of(real) : "/";
+  free(real);
+  if (auto ok = visit({home, home_top, false}, true); !ok) return fail(std::move(ok).error());
+  std::string uid = std::to_string(getuid());
+  for (const auto& top : mount_points()) {
+    std::string shared = join(top, ".Trash");
+    if (is_sticky_folder(shared)) (void)visit({join(shared, uid), top, true}, false);
+    (void)visit({join(top, ".Trash-" + uid), top, true}, false);
+  }
+  return out;
+}
+
+Status<std::string> restore_from_trash(const std::vector<TrashItem>& items) {
+  std::set<std::string> targets;
+  struct Move {
+    std::string from, to, info;
+  };
+  std::vector<Move> moves;
+  for (const auto& item : items) {
+    std::string info_dir = parent_of(item.id);
+    std::string stored = last_name(item.id);
+    stored.resize(stored.size() - std::min(stored.size(), kInfoSuffix.size()));
+    Move m{join(parent_of(info_dir), "files/" + stored), join(item.folder, item.name), item.id};
+    struct stat st;
+    if (lstat(m.from.c_str(), &st) != 0) return fail(item.name + " is no longer in the trash");
+    if (lstat(m.to.c_str(), &st) == 0) return fail("there is already an item at " + m.to);
+    if (!targets.insert(m.to).second) return fail("two items would go back to " + m.to);
+    moves.push_back(std::move(m));
+  }
+  for (const auto& m : moves) {
+    (void)make_folders(parent_of(m.to));
+    auto moved = rename_no_replace(m.from, m.to);
+    if (!moved) return fail(m.to + ": " + moved.error().text);
+    unlink(m.info.c_str());
+  }
+  return Ok{};
+}
+
+}  // namespace tessel::platform
