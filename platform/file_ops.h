@@ -77,6 +77,9 @@ class FileCopier {
   int out_ = -1;
   std::string to_;
   uint32_t mode_ = 0;
+  uint64_t size_ = 0;    // the source's size when opened
+  uint64_t copied_ = 0;
+  FileTime atime_, mtime_;
   bool kernel_copy_ = true;
 };
 

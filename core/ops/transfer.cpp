@@ -17,8 +17,12 @@ std::string failure_message(const FileCopier::Failure& f, const std::string& fro
   return io_error_message(f.error, f.side == FileCopier::Side::Source ? from : to);
 }
 
-Status<std::string> copy_folder(const std::string& from, const std::string& to, JobProgress& progress, bool& made) {
-  if (std::string parent = parent_folder(to); !parent.empty()) {
+Status<std::string> copy_any(const std::string& from, const std::string& to, JobProgress& progress, bool& made,
+                             bool top);
+
+Status<std::string> copy_folder(const std::string& from, const std::string& to, JobProgress& progress, bool& made,
+                                bool top) {
+  if (std::string parent = parent_folder(to); top && !parent.empty()) {
     if (auto ok = platform::make_folders(parent); !ok) return fail(io_error_message(ok.error(), to));
   }
   if (auto ok = platform::make_folder(to); !ok) return fail(io_error_message(ok.error(), to));
@@ -28,7 +32,8 @@ Status<std::string> copy_folder(const std::string& from, const std::string& to, 
   while (auto item = (*reader)->next()) {
     if (!*item) return fail(item->error().text);
     const std::string& name = item->value();
-    auto copied = copy_item(join_path(from, name), join_path(to, name), progress);
+    bool child_made = false;
+    auto copied = copy_any(join_path(from, name), join_path(to, name), progress, child_made, false);
     if (!copied) return copied;
   }
   (void)platform::copy_folder_attributes(from, to);
@@ -36,8 +41,8 @@ Status<std::string> copy_folder(const std::string& from, const std::string& to, 
 }
 
 Status<std::string> copy_file(const std::string& from, const std::string& to, uint64_t size, JobProgress& progress,
-                              bool& made) {
-  if (std::string parent = parent_folder(to); !parent.empty()) {
+                              bool& made, bool top) {
+  if (std::string parent = parent_folder(to); top && !parent.empty()) {
     if (auto ok = platform::make_folders(parent); !ok) return fail(io_error_message(ok.error(), to));
   }
   auto copier = FileCopier::open(from, to);
@@ -75,23 +80,33 @@ Status<std::string> copy_file(const std::string& from, const std::string& to, ui
   return Ok{};
 }
 
+// `top`: the item the caller named, whose target's parents may be missing;
+// below it every parent was just made by this copy.
+Status<std::string> copy_any(const std::string& from, const std::string& to, JobProgress& progress, bool& made,
+                             bool top) {
+  auto own = platform::node_info(from, FollowLinks::No);
+  if (!own) return fail(io_error_message(own.error(), from));
+  if (own->type == NodeType::Folder) return copy_folder(from, to, progress, made, top);
+  if (auto cancel = progress.check_cancel()) return fail(std::move(*cancel));
+  if (own->type == NodeType::Link) {
+    auto target = platform::node_info(from, FollowLinks::Yes);
+    if (!target) return fail(io_error_message(target.error(), from));
+    own = std::move(target);
+    if (own->type == NodeType::Folder) {
+      return fail(lossy_utf8(from) + " is a link to a folder, which Tessel doesn't copy.");
+    }
+  }
+  if (own->type != NodeType::File) {
+    return fail(lossy_utf8(from) + " is a pipe, socket or device, which Tessel doesn't copy.");
+  }
+  return copy_file(from, to, own->size, progress, made, top);
+}
+
 }  // namespace
 
 Status<std::string> copy_item(const std::string& from, const std::string& to, JobProgress& progress, bool* made_out) {
   bool made = false;
-  auto result = [&]() -> Status<std::string> {
-    auto own = platform::node_info(from, FollowLinks::No);
-    if (!own) return fail(io_error_message(own.error(), from));
-    if (own->type == NodeType::Folder) return copy_folder(from, to, progress, made);
-    if (auto cancel = progress.check_cancel()) return fail(std::move(*cancel));
-    auto info = platform::node_info(from, FollowLinks::Yes);
-    if (!info) return fail(io_error_message(info.error(), from));
-    if (info->type == NodeType::Folder) return fail(lossy_utf8(from) + " is a link to a folder, which Tessel doesn't copy.");
-    if (info->type != NodeType::File) {
-      return fail(lossy_utf8(from) + " is a pipe, socket or device, which Tessel doesn't copy.");
-    }
-    return copy_file(from, to, info->size, progress, made);
-  }();
+  auto result = copy_any(from, to, progress, made, true);
   if (made_out != nullptr) *made_out = made;
   return result;
 }

@@ -157,25 +157,31 @@ FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::
     close(in);
     return fail(Failure{Side::Source, error_with_text("not a regular file")});
   }
-  int flags = fcntl(in, F_GETFL);
-  if (flags >= 0) fcntl(in, F_SETFL, flags & ~O_NONBLOCK);
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
     int err = errno;
     close(in);
     return fail(Failure{Side::Target, error_from_code(err)});
   }
-  posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::unique_ptr<FileCopier>(new FileCopier(in, out, to, st.st_mode & 01777));
+  if (st.st_size >= (8 << 20)) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto copier = std::unique_ptr<FileCopier>(new FileCopier(in, out, to, st.st_mode & 01777));
+  copier->size_ = static_cast<uint64_t>(st.st_size);
+  copier->atime_ = {st.st_atim.tv_sec, st.st_atim.tv_nsec};
+  copier->mtime_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return copier;
 }
 
 FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
   while (kernel_copy_) {
     ssize_t n = copy_file_range(in_, nullptr, out_, nullptr, max, 0);
-    if (n > 0) return static_cast<uint64_t>(n);
+    if (n > 0) {
+      copied_ += static_cast<uint64_t>(n);
+      return static_cast<uint64_t>(n);
+    }
     if (n == 0) {
-      // The end, or a file whose size the kernel does not know (as in
-      // pseudo file systems): one plain read settles it.
+      if (copied_ >= size_) return 0;
+      // Short of the size the file had: a file whose size the kernel does
+      // not know (as in pseudo file systems). Plain reads settle it.
       kernel_copy_ = false;
       break;
     }
@@ -203,15 +209,13 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
     }
     written += static_cast<size_t>(w);
   }
+  copied_ += static_cast<uint64_t>(got);
   return static_cast<uint64_t>(got);
 }
 
 void FileCopier::finish() {
-  struct stat st;
-  if (fstat(in_, &st) == 0) {
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out_, times);
-  }
+  struct timespec times[2] = {{atime_.sec, atime_.nsec}, {mtime_.sec, mtime_.nsec}};
+  futimens(out_, times);
   fchmod(out_, mode_);
   close(in_);
   close(out_);
