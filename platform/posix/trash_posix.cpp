@@ -155,9 +155,10 @@ std::string last_name(const std::string& path) {
 Status<std::string> move_to_trash(const std::string& path) {
   std::string name = last_name(path);
   if (name.empty() || name == "." || name == ".." || name == "/") return fail(std::string("this item can't be trashed"));
+  // The item itself, never what a link points to: no trailing separators.
+  const std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
   struct stat own;
-  if (lstat(path.c_str(), &own) != 0) return fail(sys_text(errno));
-  std::string trimmed = path.substr(0, path.find_last_not_of('/') + 1);
+  if (lstat(trimmed.c_str(), &own) != 0) return fail(sys_text(errno));
   char* real = realpath(parent_of(trimmed).c_str(), nullptr);
   if (real == nullptr) return fail(sys_text(errno));
   std::string parent = real;
@@ -183,7 +184,7 @@ Status<std::string> move_to_trash(const std::string& path) {
     int err = write_info(info, text);
     if (err == EEXIST) continue;
     if (err != 0) return fail(info + ": " + sys_text(err));
-    auto moved = rename_no_replace(path, files_dir + "/" + cand);
+    auto moved = rename_no_replace(trimmed, files_dir + "/" + cand);
     if (moved) return Ok{};
     unlink(info.c_str());
     if (moved.error().kind == ErrorKind::AlreadyExists) continue;  // a stray entry in files/
