@@ -109,6 +109,22 @@ TEST_F(FileJobs, MoveIntoItsOwnFolderDoesNothing) {
   EXPECT_EQ(read_all(dir / "m.txt"), "m");
 }
 
+TEST_F(FileJobs, MovingAFolderWithinOneVolumeIsARename) {
+  write_file(dir / "src/folder/big.bin", std::string(4096, 'b'));
+  testing::make_dir(dir / "dst");
+  auto r = move_job({dir / "src/folder"}, dir / "dst", ConflictPolicy::KeepBoth, progress);
+  ASSERT_FALSE(r.error);
+  EXPECT_EQ(progress.done(), 0u);
+  EXPECT_EQ(read_all(dir / "dst/folder/big.bin").size(), 4096u);
+}
+
+TEST_F(FileJobs, AFileIntoAMissingFolderFailsWithTheTargetPath) {
+  write_file(dir / "f.txt", "f");
+  CopyRecord r = copy({dir / "f.txt"}, dir / "missing", ConflictPolicy::KeepBoth,
+                      dir / "missing/f.txt" + " isn't there anymore.");
+  EXPECT_TRUE(r.created.empty());
+}
+
 TEST_F(FileJobs, MoveWithReplaceAndUndo) {
   write_file(dir / "src/f.txt", "moving");
   write_file(dir / "dst/f.txt", "older");

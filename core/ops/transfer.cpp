@@ -41,10 +41,9 @@ Status<std::string> copy_folder(const std::string& from, const std::string& to, 
 }
 
 Status<std::string> copy_file(const std::string& from, const std::string& to, uint64_t size, JobProgress& progress,
-                              bool& made, bool top) {
-  if (std::string parent = parent_folder(to); top && !parent.empty()) {
-    if (auto ok = platform::make_folders(parent); !ok) return fail(io_error_message(ok.error(), to));
-  }
+                              bool& made) {
+  // Unlike a folder, a file is not given missing parent folders: a target
+  // folder that is gone fails the copy with the target's path.
   auto copier = FileCopier::open(from, to);
   if (!copier) return fail(failure_message(copier.error(), from, to));
   made = true;
@@ -99,7 +98,7 @@ Status<std::string> copy_any(const std::string& from, const std::string& to, Job
   if (own->type != NodeType::File) {
     return fail(lossy_utf8(from) + " is a pipe, socket or device, which Tessel doesn't copy.");
   }
-  return copy_file(from, to, own->size, progress, made, top);
+  return copy_file(from, to, own->size, progress, made);
 }
 
 }  // namespace

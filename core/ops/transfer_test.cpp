@@ -179,9 +179,8 @@ TEST(MoveItem, AcrossFileSystems) {
   EXPECT_EQ(read_all(dir / "tree/sub/b.txt"), "bb");
   EXPECT_FALSE(present(vol.path() + "/tree"));
 
-  // The source cannot be removed (its folder is read-only to the user, and
-  // root is not exempt from the immutable attribute of a read-only mount):
-  // make the source folder's parent refuse changes with a bind mount.
+  // A source that cannot be removed (root may remove anything, so its folder
+  // is made a read-only bind mount): the copy stays, and so does the source.
   testing::make_dir(dir / "ro");
   write_file(dir / "ro/keep.txt", "k");
   if (mount((dir / "ro").c_str(), (dir / "ro").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
