@@ -45,6 +45,11 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
     case ConflictPolicy::Skip: return std::optional<std::string>();
     case ConflictPolicy::Replace: break;
   }
+  // The item to replace holds the source itself (copying d/x/x into d):
+  // trashing it would take the source along.
+  if (is_inside_itself(target, source)) {
+    return fail("Couldn't replace " + lossy_utf8(name) + ": it holds the item being copied or moved");
+  }
   auto trashed = platform::move_to_trash(target);
   if (!trashed) return fail("Couldn't replace " + lossy_utf8(name) + ": " + trashed.error());
   replaced.push_back(target);

@@ -69,6 +69,13 @@ TEST_F(FileJobs, ConflictPolicies) {
   EXPECT_FALSE(present(dir / "dst/x (2).txt"));
 }
 
+TEST_F(FileJobs, NeverReplacesTheFolderThatHoldsTheSource) {
+  write_file(dir / "x/x", "inner");
+  copy({dir / "x/x"}, dir.path(), ConflictPolicy::Replace,
+       "Couldn't replace x: it holds the item being copied or moved");
+  EXPECT_EQ(read_all(dir / "x/x"), "inner");
+}
+
 TEST_F(FileJobs, ReplaceTwiceInOneJobRestoresTheOriginal) {
   write_file(dir / "a/x.txt", "from a");
   write_file(dir / "b/x.txt", "from b");

@@ -57,7 +57,7 @@ Result<std::string> undo_create(const CreateRecord& r) {
   auto info = platform::node_info(r.path, FollowLinks::Yes);
   if (info && info->type == NodeType::Folder) {
     if (platform::remove_empty_folder(r.path)) return done;
-  } else if (!info && !platform::node_info(r.path, FollowLinks::No)) {
+  } else if (!info) {
     return done;  // nothing there any more
   } else if (info && info->size == 0) {
     if (auto removed = platform::remove_file(r.path); !removed) return fail(removed.error().text);

@@ -94,7 +94,7 @@ Result<TrashDir, std::string> trash_for(const std::string& parent) {
   auto key = mount_of(parent);
   if (!key) return fail(parent + ": " + sys_text(errno));
   std::string home = home_trash();
-  if (make_folders(home)) {
+  if (make_folders(parent_of(home)) && ensure_private_folder(home)) {
     if (mount_of(home) == key) return TrashDir{home, "/", false};
   }
   std::string top = top_of(parent);
