@@ -140,6 +140,16 @@ TEST(Trash, ASecondVolumeUsesItsOwnTrash) {
   ASSERT_TRUE(restore_from_trash(items));
   EXPECT_EQ(read_all(vol.path() + "/docs/a b.txt"), "on the volume");
 
+  if (have_trash_cli()) {
+    write_file(vol.path() + "/docs/theirs.txt", "put by trash-put");
+    ASSERT_EQ(run_process({"trash-put", vol.path() + "/docs/theirs.txt"}).status, 0);
+    auto theirs = items_from(vol.path() + "/docs");
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(theirs[0].name, "theirs.txt");
+    ASSERT_TRUE(restore_from_trash(theirs));
+    EXPECT_EQ(read_all(vol.path() + "/docs/theirs.txt"), "put by trash-put");
+  }
+
   ASSERT_EQ(mkdir((vol.path() + "/.Trash").c_str(), 01777), 0);
   ASSERT_EQ(chmod((vol.path() + "/.Trash").c_str(), 01777), 0);
   write_file(vol.path() + "/b.txt", "b");
