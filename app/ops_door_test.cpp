@@ -36,7 +36,10 @@ TEST(OpsDoor, RpcEndsCleanlyWithJobsUnderWay) {
   ProcessResult r = run_process({tessel_bin(), "rpc"}, input);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find(R"({"id":2,"ok":3})"), std::string::npos) << r.out;
+  // Calls answer in any order; each of the three got its job id.
+  for (const char* answer : {",\"ok\":1}", ",\"ok\":2}", ",\"ok\":3}"}) {
+    EXPECT_NE(r.out.find(answer), std::string::npos) << r.out;
+  }
   // A copy stopped by the end of the process leaves no partial file.
   EXPECT_FALSE(present(dir / "dst/huge.bin"));
   EXPECT_FALSE(present(dir / "dst/huge (2).bin"));
