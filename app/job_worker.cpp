@@ -1,5 +1,7 @@
 #include "app/job_worker.h"
 
+#include <exception>
+
 #include "core/ops/job_runner.h"
 
 namespace tessel {
@@ -50,7 +52,14 @@ void JobWorker::loop() {
       std::lock_guard lock(mutex_);
       if (stopping_ || id == kStopId) return;
     }
-    run_one(id, spec);
+    try {
+      run_one(id, spec);
+    } catch (const std::exception& e) {
+      // A job must never take the process down; it ends with the message.
+      state_.unregister_cancel(id);
+      events_.emit("job", to_json(JobEvent{id, job_label(spec), "error", 0, 0, "", std::string(e.what()), std::nullopt,
+                                           spec.dest}));
+    }
   }
 }
 

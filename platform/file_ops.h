@@ -64,9 +64,10 @@ class FileCopier {
   // the end of the source. Interrupted calls are retried.
   CopyResult<uint64_t> copy_block(uint64_t max);
 
-  // Gives the target the source's permission bits and times, then closes
-  // both. Failures to set them are ignored.
-  void finish();
+  // Gives the target the source's permission bits and times (failures to
+  // set them are ignored), then closes both. Fails when closing the target
+  // reports an error of a write that was delayed until then.
+  CopyResult<Ok> finish();
 
   // Closes both files and removes the target this copier created.
   void discard();

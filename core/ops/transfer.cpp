@@ -60,7 +60,11 @@ Status<std::string> copy_file(const std::string& from, const std::string& to, ui
       }
       if (*n == 0) break;
     }
-    c.finish();
+    if (auto done = c.finish(); !done) {
+      c.discard();
+      made = false;
+      return fail(failure_message(done.error(), from, to));
+    }
     progress.advance(size, from);
     return Ok{};
   }
@@ -75,7 +79,7 @@ Status<std::string> copy_file(const std::string& from, const std::string& to, ui
     if (*n == 0) break;
     progress.advance(*n, from);
   }
-  c.finish();
+  if (auto done = c.finish(); !done) return fail(failure_message(done.error(), from, to));
   return Ok{};
 }
 

@@ -213,18 +213,21 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
   return static_cast<uint64_t>(got);
 }
 
-void FileCopier::finish() {
+FileCopier::CopyResult<Ok> FileCopier::finish() {
   struct timespec times[2] = {{atime_.sec, atime_.nsec}, {mtime_.sec, mtime_.nsec}};
   futimens(out_, times);
   fchmod(out_, mode_);
   close(in_);
-  close(out_);
+  int rc = close(out_);
+  int err = errno;
   in_ = out_ = -1;
+  if (rc != 0 && err != EINTR) return fail(Failure{Side::Target, error_from_code(err)});
+  return Ok{};
 }
 
 void FileCopier::discard() {
-  close(in_);
-  close(out_);
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
   in_ = out_ = -1;
   unlink(to_.c_str());
 }

@@ -112,8 +112,9 @@ std::vector<std::string> mount_points() {
     if (!(fields >> dev >> dir)) continue;
     std::string real;
     for (size_t i = 0; i < dir.size(); ++i) {
-      if (dir[i] == '\\' && i + 3 < dir.size()) {
-        real.push_back(static_cast<char>(std::stoi(dir.substr(i + 1, 3), nullptr, 8)));
+      auto octal = [&](size_t k) { return dir[k] >= '0' && dir[k] <= '7'; };
+      if (dir[i] == '\\' && i + 3 < dir.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+        real.push_back(static_cast<char>((dir[i + 1] - '0') * 64 + (dir[i + 2] - '0') * 8 + (dir[i + 3] - '0')));
         i += 3;
       } else {
         real.push_back(dir[i]);
