@@ -11,18 +11,19 @@ if [ ! -f "$copy_src/.complete" ]; then
   touch "$copy_src/.complete"
 fi
 copy_dst="$work/copy-dst"
-export HOME="$work/copy-home" XDG_DATA_HOME="$work/copy-home/share"
-mkdir -p "$HOME"
+mkdir -p "$work/copy-home"
+# Only the Tessel command gets the private home (cases share this shell).
+copy_env="env HOME='$work/copy-home' XDG_DATA_HOME='$work/copy-home/share'"
 # sync: each run starts with no write-back of the previous one pending.
 prep="rm -rf '$copy_dst' && mkdir -p '$copy_dst' && sync"
 
 hyperfine --warmup 1 --runs 3 --prepare "$prep" --export-json "$work/copy-big.json" \
-  "$bin call queue_job '{\"spec\":{\"kind\":\"copy\",\"sources\":[\"$copy_src/big.bin\"],\"dest\":\"$copy_dst\"}}' >/dev/null" \
+  "$copy_env $bin call queue_job '{\"spec\":{\"kind\":\"copy\",\"sources\":[\"$copy_src/big.bin\"],\"dest\":\"$copy_dst\"}}' >/dev/null" \
   "cp -r '$copy_src/big.bin' '$copy_dst/'" >/dev/null
 ratio "copy 1 GiB file" "$work/copy-big.json"
 
 hyperfine --warmup 1 --runs 5 --prepare "$prep" --export-json "$work/copy-tree.json" \
-  "$bin call queue_job '{\"spec\":{\"kind\":\"copy\",\"sources\":[\"$copy_src/tree\"],\"dest\":\"$copy_dst\"}}' >/dev/null" \
+  "$copy_env $bin call queue_job '{\"spec\":{\"kind\":\"copy\",\"sources\":[\"$copy_src/tree\"],\"dest\":\"$copy_dst\"}}' >/dev/null" \
   "cp -r '$copy_src/tree' '$copy_dst/'" >/dev/null
 ratio "copy 20,000 small files" "$work/copy-tree.json"
 rm -rf "$copy_dst"
