@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 #include "platform/file_ops.h"
 
@@ -194,15 +195,20 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
     // target is by far the likelier (a full disk, a quota).
     return fail(Failure{errno == EIO ? Side::Source : Side::Target, error_from_code(errno)});
   }
-  std::vector<char> buf(static_cast<size_t>(std::min<uint64_t>(max, 1 << 20)));
+  // One buffer per thread, made once: a tree of small files must not pay
+  // for a fresh megabyte per file.
+  constexpr size_t kBuffer = 1 << 20;
+  thread_local std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  char* buf = buffer.get();
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(max, kBuffer));
   ssize_t got;
   do {
-    got = read(in_, buf.data(), buf.size());
+    got = read(in_, buf, want);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return fail(Failure{Side::Source, error_from_code(errno)});
   size_t written = 0;
   while (written < static_cast<size_t>(got)) {
-    ssize_t w = write(out_, buf.data() + written, static_cast<size_t>(got) - written);
+    ssize_t w = write(out_, buf + written, static_cast<size_t>(got) - written);
     if (w < 0) {
       if (errno == EINTR) continue;
       return fail(Failure{Side::Target, error_from_code(errno)});
