@@ -73,6 +73,16 @@ TEST(CopyItem, KeepsBytesModeAndTimesAndNeverReplaces) {
   EXPECT_EQ(read_all(dir / "taken.txt"), "mine");
 }
 
+TEST(CopyItem, AFileThatClaimsToBeEmptyIsReadToTheEnd) {
+  TempDir dir;
+  JobProgress progress = JobProgress::silent();
+  ASSERT_TRUE(copy_item("/proc/self/status", dir / "status", progress));
+  EXPECT_NE(read_all(dir / "status").find("Name:"), std::string::npos);
+  write_file(dir / "empty", "");
+  ASSERT_TRUE(copy_item(dir / "empty", dir / "empty copy", progress));
+  EXPECT_EQ(read_all(dir / "empty copy"), "");
+}
+
 TEST(CopyItem, RefusesSpecialFilesAndFolderLinksWithoutOpeningThem) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);

@@ -180,9 +180,10 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
       return static_cast<uint64_t>(n);
     }
     if (n == 0) {
-      if (copied_ >= size_) return 0;
-      // Short of the size the file had: a file whose size the kernel does
-      // not know (as in pseudo file systems). Plain reads settle it.
+      if (copied_ >= size_ && size_ > 0) return 0;
+      // Short of the size the file had, or a file that says it is empty: a
+      // file whose size the kernel does not know (as in /proc) may still
+      // hold bytes. Plain reads settle it.
       kernel_copy_ = false;
       break;
     }
