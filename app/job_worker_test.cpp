@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <mutex>
 
@@ -218,6 +219,24 @@ TEST_F(JobWorkerTest, ASourceThatVanishedBeforeItsTurn) {
   b.start();
   auto last = events.of(id).back();
   EXPECT_NE(last.find(R"("state":"error","done":0,"total":0,"current":"","error":)" + q(dir / "v.txt" + " isn't there anymore.") + R"(,"undo":null)"), std::string::npos) << last;
+}
+
+// A big file advances block by block: the first report goes out at once,
+// after the first 1 MiB; the last event has every byte.
+TEST_F(JobWorkerTest, ABigFileReportsItsBlocks) {
+  {
+    std::string block(1 << 20, 'z');
+    std::ofstream out(dir / "twenty.bin", std::ios::binary);
+    for (int i = 0; i < 20; ++i) out << block;
+  }
+  testing::make_dir(dir / "dst");
+  Backend b({});
+  b.start();
+  Events events(b);
+  auto ev = events.of(queue(b, R"({"kind":"copy","sources":[)" + q(dir / "twenty.bin") + R"(],"dest":)" + q(dir / "dst") + "}"));
+  EXPECT_NE(ev[2].find(R"("state":"running","done":1048576,"total":20971520,)"), std::string::npos) << ev[2];
+  EXPECT_NE(ev.back().find(R"("state":"done","done":20971520,"total":20971520,)"), std::string::npos) << ev.back();
+  EXPECT_EQ(read_all(dir / "dst/twenty.bin").size(), 20971520u);
 }
 
 // Cancel during a 1 GiB copy: the partial target goes, the job ends
