@@ -11,8 +11,10 @@ namespace {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
+// A drive letter or a UNC prefix. A path that starts with "/" is a POSIX
+// path, whose names may hold a backslash like any other character.
 bool windows_shaped(std::string_view p) {
-  if (p.find('\\') != std::string_view::npos) return true;
+  if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') return true;
   return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 

@@ -17,7 +17,7 @@ std::string last_component(std::string_view path);
 std::string parent_folder(std::string_view path);
 
 // Two paths are the same when equal after trailing separators are dropped.
-// Windows-shaped paths (a drive letter or a backslash) also treat "/" and
+// Windows-shaped paths (a drive letter or a UNC prefix) also treat "/" and
 // "\" alike and ignore letter case; POSIX paths compare exactly, since "A"
 // and "a" are two different folders there.
 bool same_path(std::string_view a, std::string_view b);

@@ -27,6 +27,8 @@ TEST(OpPaths, SamePathByShape) {
   EXPECT_TRUE(same_path("/a/b/", "/a/b"));
   EXPECT_FALSE(same_path("/data/A", "/data/a"));  // two folders on POSIX
   EXPECT_TRUE(same_path("C:\\Data\\A\\", "c:/data/a"));
+  EXPECT_TRUE(same_path("\\\\server\\Share", "\\\\SERVER\\share\\"));
+  EXPECT_FALSE(same_path("/data/A\\b", "/data/a\\b"));  // a backslash is part of a POSIX name
 }
 
 TEST(OpPaths, InsideItself) {
