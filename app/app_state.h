@@ -13,7 +13,7 @@
 #include "app/channel.h"
 #include "app/locked.h"
 #include "core/ops/job_spec.h"
-#include "core/ops/undo_entry.h"
+#include "core/ops/undo_journal.h"
 
 namespace tessel {
 
@@ -23,6 +23,8 @@ using JobChannel = Channel<std::pair<uint64_t, JobSpec>>;
 class AppState {
  public:
   explicit AppState(JobChannel::Sender sender) : job_sender(std::move(sender)) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 
   // Takes the next id (1, 2, …); ids are shared by jobs, searches and undo entries.
   uint64_t draw_id() { return next_id.fetch_add(1, std::memory_order_relaxed); }
@@ -34,8 +36,8 @@ class AppState {
   // Removes the flag of `id` (its job or search has ended).
   void unregister_cancel(uint64_t id);
 
-  Locked<std::vector<UndoEntry>> undo_journal;  // oldest first, at most 100
-  std::atomic<uint64_t> next_id{1};
+  std::atomic<uint64_t> next_id{1};  // declared first: the journal draws from it
+  UndoJournal undo_journal{next_id};  // oldest first, at most 100; its own lock
   Locked<std::unordered_map<uint64_t, CancelFlag>> cancel_flags;
   Locked<JobChannel::Sender> job_sender;
 };

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/commands/commands.h"
+#include "app/job_worker.h"
 
 namespace tessel {
 
@@ -27,7 +28,9 @@ Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads,
 
 Backend::~Backend() = default;
 
-void Backend::start() {}
+void Backend::start() {
+  if (!worker_) worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
+}
 
 void Backend::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
 

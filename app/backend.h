@@ -22,6 +22,7 @@
 namespace tessel {
 
 class Backend;
+class JobWorker;
 
 // What a command body gets: its decoded-on-demand arguments and the backend.
 struct Call {
@@ -74,6 +75,8 @@ class Backend {
   EventHub events_;
   std::unordered_map<std::string, Handler> handlers_;
   ThreadPool pool_;
+  // Last, so it stops first: the running job still reaches state_ and events_.
+  std::unique_ptr<JobWorker> worker_;
 };
 
 // The message for a command name that is not among the registered ones.

@@ -5,16 +5,13 @@
 
 #include <string>
 
+#include "platform/file_ops.h"  // make_folders, remove_file
 #include "platform/fs.h"
 
 namespace tessel::platform {
 
 // The system's temporary folder: $TMPDIR when set and not empty, else /tmp.
 std::string temp_folder();
-
-// Creates `path` and any missing parents (like mkdir -p). Succeeds when the
-// folder is already there; fails when something else is in the way.
-SysResult<Ok> make_folders(const std::string& path);
 
 // Makes sure `path` is a folder that only we can enter: created with mode
 // 0700 when missing (its parent must exist); when present it must be a real
@@ -31,6 +28,5 @@ bool path_exists(const std::string& path);
 std::string unused_name(const std::string& folder, const std::string& prefix, const std::string& suffix);
 
 SysResult<Ok> rename_path(const std::string& from, const std::string& to);
-SysResult<Ok> remove_file(const std::string& path);
 
 }  // namespace tessel::platform

@@ -8,6 +8,8 @@ void register_all_commands(Backend& backend) {
   register_preview_commands(backend);
   register_place_commands(backend);
   register_launch_commands(backend);
+  register_ops_commands(backend);
+  register_name_commands(backend);
 }
 
 }  // namespace tessel

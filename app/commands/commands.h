@@ -12,6 +12,8 @@ void register_archive_commands(Backend& backend);  // archive_list, extract_temp
 void register_preview_commands(Backend& backend);  // read_text, write_text, read_hex, sniff, office_text
 void register_place_commands(Backend& backend);  // drives, places
 void register_launch_commands(Backend& backend);  // open_default, reveal, open_with, edit_external, terminal_here, run_command, launch_args
+void register_ops_commands(Backend& backend);    // queue_job, cancel_job, conflicts, undo, undo_list
+void register_name_commands(Backend& backend);   // new_item
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

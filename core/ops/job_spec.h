@@ -1,9 +1,10 @@
 // JobSpec: the request for one long file operation, carried by value from
-// queue_job to the job worker.
+// queue_job to the job worker, and the words that name its kind and policy.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessel {
@@ -15,10 +16,23 @@ struct JobSpec {
   JobKind kind = JobKind::Copy;
   std::vector<std::string> sources;
   std::optional<std::string> dest;
-  std::optional<ConflictPolicy> policy;
+  std::optional<ConflictPolicy> policy;  // none: copy and move keep both
   std::vector<std::string> members;
   std::vector<std::string> rels;
   std::string label;
 };
+
+// "copy", "move", …; nullopt for any other word.
+std::optional<JobKind> job_kind_from_word(std::string_view word);
+// "replace", "keep_both", "skip"; nullopt for any other word.
+std::optional<ConflictPolicy> policy_from_word(std::string_view word);
+
+// The name shown for a job without a label: "Copy", "Move", "Trash", …
+std::string_view display_name(JobKind kind);
+
+// The label the job's events carry after "queued": its own, or the kind's name.
+inline std::string job_label(const JobSpec& spec) {
+  return spec.label.empty() ? std::string(display_name(spec.kind)) : spec.label;
+}
 
 }  // namespace tessel

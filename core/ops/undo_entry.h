@@ -1,15 +1,57 @@
-// One entry of the undo journal: its id, its label and what to reverse.
-// The reversible records are added with the file operations.
+// The undo journal's entries: what each kind of change leaves behind so that
+// it can be reversed, and the handle (UndoRef) the page holds for it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace tessel {
+
+// Paths a copy (or sync) made, in the order made, and the paths whose earlier
+// item went to the Trash to make room.
+struct CopyRecord {
+  std::vector<std::string> created;
+  std::vector<std::string> replaced;
+};
+
+// (from, to) pairs of a move, in the order done, and what it replaced.
+struct MoveRecord {
+  std::vector<std::pair<std::string, std::string>> moves;
+  std::vector<std::string> replaced;
+};
+
+// (from, to) pairs of a batch rename.
+struct RenameRecord {
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+// Where trashed items were before they went to the Trash.
+struct TrashRecord {
+  std::vector<std::string> paths;
+};
+
+// One file or folder made (new items, extracted folders, written archives).
+struct CreateRecord {
+  std::string path;
+};
+
+using UndoRecord = std::variant<CopyRecord, MoveRecord, RenameRecord, TrashRecord, CreateRecord>;
+
+// False when the record holds nothing to undo (the journal then drops it).
+bool worth_keeping(const UndoRecord& record);
+
+struct UndoRef {
+  uint64_t id = 0;
+  std::string label;
+};
 
 struct UndoEntry {
   uint64_t id = 0;
   std::string label;
+  UndoRecord record;
 };
 
 }  // namespace tessel

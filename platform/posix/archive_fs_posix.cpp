@@ -17,31 +17,6 @@ std::string temp_folder() {
   return "/tmp";
 }
 
-SysResult<Ok> make_folders(const std::string& path) {
-  if (path.empty()) return fail(error_from_code(ENOENT));
-  // Try the folder itself first; only a missing parent sends us up a level.
-  if (mkdir(path.c_str(), 0777) == 0) return Ok{};
-  int err = errno;
-  struct stat st;
-  if (err == EEXIST || err == EROFS || err == EACCES) {
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Ok{};
-    return fail(error_from_code(err));
-  }
-  if (err != ENOENT) return fail(error_from_code(err));
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return fail(error_from_code(err));
-  size_t slash = path.find_last_of('/', end);
-  if (slash == std::string::npos || slash == 0) return fail(error_from_code(err));
-  auto parent = make_folders(path.substr(0, slash));
-  if (!parent) return parent;
-  if (mkdir(path.c_str(), 0777) != 0) {
-    err = errno;
-    if (err == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Ok{};
-    return fail(error_from_code(err));
-  }
-  return Ok{};
-}
-
 SysResult<Ok> make_private_folder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(error_from_code(errno));
   struct stat st;
@@ -83,11 +58,6 @@ std::string unused_name(const std::string& folder, const std::string& prefix, co
 
 SysResult<Ok> rename_path(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return fail(error_from_code(errno));
-  return Ok{};
-}
-
-SysResult<Ok> remove_file(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return fail(error_from_code(errno));
   return Ok{};
 }
 

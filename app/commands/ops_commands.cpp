@@ -1,0 +1,112 @@
+#include "app/args.h"
+#include "app/backend.h"
+#include "app/commands/commands.h"
+#include "app/job_worker.h"
+#include "app/json.h"
+#include "core/ops/file_jobs.h"
+#include "core/ops/job_spec.h"
+#include "core/ops/undo.h"
+
+namespace tessel {
+
+namespace {
+
+// A kind or policy word: a plain string naming one of the listed words.
+template <class T>
+Result<T> decode_word(const JsonValue& v, std::string_view field, std::optional<T> (*from_word)(std::string_view),
+                      std::string_view expected) {
+  if (!v.IsString()) return fail("field " + std::string(field) + ": expected one of " + std::string(expected));
+  std::string_view word(v.GetString(), v.GetStringLength());
+  auto value = from_word(word);
+  if (!value) {
+    return fail("field " + std::string(field) + ": unknown word \"" + std::string(word) + "\", expected one of " +
+                std::string(expected));
+  }
+  return *value;
+}
+
+// An optional field: absent or null gives `fallback`.
+template <class T>
+Result<T> decode_field(const JsonValue& object, const char* key, T fallback) {
+  auto it = object.FindMember(key);
+  if (it == object.MemberEnd() || it->value.IsNull()) return fallback;
+  auto value = ArgDecoder<T>::decode(it->value);
+  if (!value) return fail("field " + std::string(key) + ": " + value.error());
+  return value;
+}
+
+}  // namespace
+
+template <>
+struct ArgDecoder<JobSpec> {
+  static Result<JobSpec> decode(const JsonValue& v) {
+    if (!v.IsObject()) return fail(std::string("expected an object"));
+    JobSpec spec;
+    auto kind = v.FindMember("kind");
+    if (kind == v.MemberEnd()) return fail(std::string("missing field kind"));
+    auto k = decode_word<JobKind>(kind->value, "kind", job_kind_from_word,
+                                  "copy, move, trash, delete, extract, compress, sync");
+    if (!k) return fail(std::move(k).error());
+    spec.kind = *k;
+    TESSEL_TRY(sources, decode_field<std::vector<std::string>>(v, "sources", {}));
+    spec.sources = std::move(sources);
+    TESSEL_TRY(dest, decode_field<std::optional<std::string>>(v, "dest", std::nullopt));
+    spec.dest = std::move(dest);
+    if (auto p = v.FindMember("policy"); p != v.MemberEnd() && !p->value.IsNull()) {
+      auto policy = decode_word<ConflictPolicy>(p->value, "policy", policy_from_word, "replace, keep_both, skip");
+      if (!policy) return fail(std::move(policy).error());
+      spec.policy = *policy;
+    }
+    TESSEL_TRY(members, decode_field<std::vector<std::string>>(v, "members", {}));
+    spec.members = std::move(members);
+    TESSEL_TRY(rels, decode_field<std::vector<std::string>>(v, "rels", {}));
+    spec.rels = std::move(rels);
+    TESSEL_TRY(label, decode_field<std::string>(v, "label", ""));
+    spec.label = std::move(label);
+    return spec;
+  }
+};
+
+void register_ops_commands(Backend& backend) {
+  backend.add("queue_job", [](const Call& call) -> CommandResult {
+    auto spec = call.args.get<JobSpec>("spec");
+    if (!spec) return fail(spec.error());
+    AppState& state = call.backend.state();
+    const uint64_t id = state.draw_id();
+    state.register_cancel(id);
+    bool sent = state.job_sender.with([&](auto& sender) { return sender.send({id, std::move(spec).value()}); });
+    if (!sent) {
+      state.unregister_cancel(id);
+      return fail(std::string("sending on a closed channel"));
+    }
+    return to_json(id);
+  });
+
+  backend.add("cancel_job", [](const Call& call) -> CommandResult {
+    auto id = call.args.get<uint64_t>("id");
+    if (!id) return fail(id.error());
+    call.backend.state().cancel(*id);
+    return std::string("null");
+  });
+
+  backend.add("conflicts", [](const Call& call) -> CommandResult {
+    auto args = call.args.decode<std::vector<std::string>, std::string>("sources", "dest");
+    if (!args) return fail(args.error());
+    auto& [sources, dest] = *args;
+    return to_json(conflicts(sources, dest));
+  });
+
+  backend.add("undo", [](const Call& call) -> CommandResult {
+    auto id = call.args.get<std::optional<uint64_t>>("id");
+    if (!id) return fail(id.error());
+    auto message = undo(call.backend.state().undo_journal, *id);
+    if (!message) return fail(message.error());
+    return to_json(*message);
+  });
+
+  backend.add("undo_list", [](const Call& call) -> CommandResult {
+    return to_json(call.backend.state().undo_journal.list());
+  });
+}
+
+}  // namespace tessel

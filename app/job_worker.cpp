@@ -1,0 +1,112 @@
+#include "app/job_worker.h"
+
+#include <exception>
+
+#include "core/ops/job_runner.h"
+
+namespace tessel {
+
+namespace {
+// Ids start at 1, so id 0 never names a job: it wakes the worker to stop.
+constexpr uint64_t kStopId = 0;
+}  // namespace
+
+void write_json(JsonWriter& w, const UndoRef& ref) {
+  w.StartObject();
+  write_field(w, "id", ref.id);
+  write_field(w, "label", ref.label);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const JobEvent& e) {
+  w.StartObject();
+  write_field(w, "id", e.id);
+  write_field(w, "label", e.label);
+  write_field(w, "state", e.state);
+  write_field(w, "done", e.done);
+  write_field(w, "total", e.total);
+  write_field(w, "current", e.current);
+  write_field(w, "error", e.error);
+  write_field(w, "undo", e.undo);
+  write_field(w, "dest", e.dest);
+  w.EndObject();
+}
+
+JobWorker::JobWorker(AppState& state, EventHub& events, JobChannel::Receiver receiver)
+    : state_(state), events_(events), receiver_(std::move(receiver)), thread_([this] { loop(); }) {}
+
+JobWorker::~JobWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (current_) current_->store(true);
+  }
+  state_.job_sender.with([](auto& sender) { sender.send({kStopId, JobSpec{}}); });
+  thread_.join();
+}
+
+void JobWorker::loop() {
+  for (;;) {
+    auto [id, spec] = receiver_.receive();
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || id == kStopId) return;
+    }
+    try {
+      run_one(id, spec);
+    } catch (const std::exception& e) {
+      // A job must never take the process down; it ends with the message.
+      state_.unregister_cancel(id);
+      events_.emit("job", to_json(JobEvent{id, job_label(spec), "error", 0, 0, "", std::string(e.what()), std::nullopt,
+                                           spec.dest}));
+    }
+  }
+}
+
+void JobWorker::run_one(uint64_t id, const JobSpec& spec) {
+  auto emit = [&](const JobEvent& e) { events_.emit("job", to_json(e)); };
+  emit(JobEvent{id, spec.label, "queued", 0, 0, "", std::nullopt, std::nullopt, std::nullopt});
+
+  CancelFlag flag = state_.cancel_flags.with([&](auto& map) -> CancelFlag {
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+  });
+  if (!flag) flag = std::make_shared<std::atomic<bool>>(false);
+  {
+    std::lock_guard lock(mutex_);
+    current_ = flag;
+    if (stopping_) flag->store(true);
+  }
+
+  const std::string label = job_label(spec);
+  emit(JobEvent{id, label, "running", 0, 0, "Measuring…", std::nullopt, std::nullopt, std::nullopt});
+  JobMeasure measure = measure_job(spec, *flag);
+
+  JobProgress progress(
+      [&](uint64_t done, uint64_t total, const std::string& current) {
+        emit(JobEvent{id, label, "running", done, total, current, std::nullopt, std::nullopt, spec.dest});
+      },
+      measure.total, flag);
+  JobOutcome outcome = run_job(spec, measure, progress);
+
+  state_.unregister_cancel(id);
+  {
+    std::lock_guard lock(mutex_);
+    current_ = nullptr;
+  }
+
+  JobEvent last{id, label, "error", 0, 0, "", std::nullopt, std::nullopt, spec.dest};
+  if (!outcome) {
+    last.error = std::move(outcome).error();
+  } else {
+    JobResult& r = outcome.value();
+    if (r.record) last.undo = state_.undo_journal.push(label, std::move(*r.record));
+    last.state = flag->load() ? "cancelled" : r.error ? "error" : "done";
+    last.error = std::move(r.error);
+    last.done = progress.done();
+    last.total = progress.total();
+  }
+  emit(last);
+}
+
+}  // namespace tessel

@@ -1,0 +1,10 @@
+// The "extract" job. Not built yet: the job ends in "error" with this message.
+#include "core/ops/job_runner.h"
+
+namespace tessel {
+
+JobOutcome run_extract_job(const JobSpec&, JobProgress&) {
+  return fail(std::string("Extracting isn't available in this version of Tessel."));
+}
+
+}  // namespace tessel

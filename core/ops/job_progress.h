@@ -1,0 +1,49 @@
+// JobProgress: the progress reporter the job worker hands to an operation.
+// The operation calls check_cancel() at its check points and advance() as it
+// works; the reporter publishes at most one progress event per 120 ms, the
+// first one at once. Used by copy, move, delete, sync and the archive jobs.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessel {
+
+class JobProgress {
+ public:
+  // Publishes one progress event: done, total, the current path as text.
+  using Sink = std::function<void(uint64_t done, uint64_t total, const std::string& current)>;
+
+  JobProgress(Sink sink, uint64_t total, std::shared_ptr<std::atomic<bool>> cancel);
+
+  // A reporter that publishes nothing and is never cancelled (undo uses it).
+  static JobProgress silent();
+
+  // The text "Cancelled" once the job's cancel flag is set, else nothing.
+  std::optional<std::string> check_cancel() const;
+  bool cancelled() const { return cancel_->load(std::memory_order_relaxed); }
+
+  // Adds `count` to done; publishes when 120 ms have passed since the last
+  // report. `path` is shown as text (invalid UTF-8 replaced).
+  void advance(uint64_t count, std::string_view path);
+
+  uint64_t done() const { return done_; }
+  uint64_t total() const { return total_; }
+
+ private:
+  Sink sink_;
+  uint64_t total_ = 0;
+  uint64_t done_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  std::chrono::steady_clock::time_point last_report_;
+};
+
+inline constexpr std::string_view kCancelled = "Cancelled";
+
+}  // namespace tessel

@@ -1,0 +1,75 @@
+#include "core/ops/job_runner.h"
+
+#include "core/measure/measure_tree.h"
+#include "core/ops/file_jobs.h"
+
+namespace tessel {
+
+JobMeasure measure_job(const JobSpec& spec, const std::atomic<bool>& cancel) {
+  JobMeasure m;
+  switch (spec.kind) {
+    case JobKind::Copy:
+    case JobKind::Move:
+      m.total = measure_tree(spec.sources, cancel).bytes;
+      break;
+    case JobKind::Delete:
+      for (const auto& source : spec.sources) {
+        uint64_t bytes = measure_tree({source}, cancel).bytes;
+        m.weights.push_back(bytes);
+        m.total += bytes;
+      }
+      break;
+    default:
+      break;
+  }
+  return m;
+}
+
+namespace {
+
+// The checks made before any work, in each kind's own order.
+std::optional<std::string> precheck(const JobSpec& spec) {
+  const bool no_dest = !spec.dest.has_value();
+  const bool no_sources = spec.sources.empty();
+  switch (spec.kind) {
+    case JobKind::Copy:
+    case JobKind::Move:
+      if (no_dest) return "No destination folder";
+      break;
+    case JobKind::Extract:
+      if (no_dest) return "No destination folder";
+      if (no_sources) return "No archive";
+      break;
+    case JobKind::Compress:
+      if (no_dest) return "No destination folder";
+      if (no_sources) return "Nothing to compress";
+      break;
+    case JobKind::Sync:
+      if (no_sources) return "No source folder";
+      if (no_dest) return "No destination folder";
+      break;
+    case JobKind::Trash:
+    case JobKind::Delete:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+JobOutcome run_job(const JobSpec& spec, const JobMeasure& measure, JobProgress& progress) {
+  if (auto failure = precheck(spec)) return fail(std::move(*failure));
+  const ConflictPolicy policy = spec.policy.value_or(ConflictPolicy::KeepBoth);
+  switch (spec.kind) {
+    case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress);
+    case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress);
+    case JobKind::Trash: return trash_job(spec.sources);
+    case JobKind::Delete: return delete_job(spec.sources, measure.weights, progress);
+    case JobKind::Extract: return run_extract_job(spec, progress);
+    case JobKind::Compress: return run_compress_job(spec, progress);
+    case JobKind::Sync: return run_sync_job(spec, progress);
+  }
+  return fail(std::string("Unknown job"));
+}
+
+}  // namespace tessel

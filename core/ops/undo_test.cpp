@@ -1,0 +1,119 @@
+#include "core/ops/undo.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ops/file_jobs.h"
+#include "core/ops/ops_test_support.h"
+#include "platform/trash.h"
+
+namespace tessel {
+namespace {
+
+using testing::present;
+using testing::read_all;
+using testing::TempDir;
+using testing::write_file;
+
+class UndoTest : public ::testing::Test {
+ protected:
+  testing::PrivateHome home;
+  TempDir dir;
+  std::atomic<uint64_t> ids{1};
+  UndoJournal journal{ids};
+};
+
+TEST_F(UndoTest, JournalRules) {
+  EXPECT_EQ(undo(journal, std::nullopt).error(), "Nothing to undo.");
+  EXPECT_FALSE(journal.push("Copy", CopyRecord{}));  // nothing to undo: not kept
+  auto first = journal.push("first", CreateRecord{dir / "never-made"});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->id, 1u);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(journal.push("n" + std::to_string(i), CreateRecord{dir / "x"}));
+  auto list = journal.list();
+  ASSERT_EQ(list.size(), 100u);
+  EXPECT_EQ(list.front().label, "n99");
+  EXPECT_EQ(list.back().label, "n0");
+  EXPECT_EQ(undo(journal, first->id).error(), "That change can't be undone anymore.");
+  uint64_t newest = list.front().id;
+  EXPECT_EQ(*undo(journal, newest), "Removed x");
+  EXPECT_EQ(undo(journal, newest).error(), "That change can't be undone anymore.");
+}
+
+TEST_F(UndoTest, AFailedUndoComesBackAsTheNewest) {
+  write_file(dir / "a/f.txt", "f");
+  testing::make_dir(dir / "b");
+  JobProgress progress = JobProgress::silent();
+  auto moved = move_job({dir / "a/f.txt"}, dir / "b", ConflictPolicy::KeepBoth, progress);
+  auto ref = journal.push("Move", std::move(*moved.record));
+  ASSERT_TRUE(ref);
+  journal.push("later", CreateRecord{dir / "nothing"});
+  write_file(dir / "a/f.txt", "a new file at the old place");
+
+  auto failed = undo(journal, ref->id);
+  EXPECT_EQ(failed.error(), "f.txt is back in its old place already.");
+  EXPECT_EQ(journal.list().front().id, ref->id);
+  ASSERT_EQ(unlink((dir / "a/f.txt").c_str()), 0);
+  EXPECT_EQ(*undo(journal, std::nullopt), "Moved 1 item back");
+  EXPECT_EQ(read_all(dir / "a/f.txt"), "f");
+}
+
+TEST_F(UndoTest, MoveBackRemakesMissingFolders) {
+  write_file(dir / "deep/er/f.txt", "f");
+  testing::make_dir(dir / "b");
+  JobProgress progress = JobProgress::silent();
+  auto moved = move_job({dir / "deep/er/f.txt"}, dir / "b", ConflictPolicy::KeepBoth, progress);
+  ASSERT_EQ(rmdir((dir / "deep/er").c_str()), 0);
+  EXPECT_EQ(*undo_record(*moved.record), "Moved 1 item back");
+  EXPECT_EQ(read_all(dir / "deep/er/f.txt"), "f");
+}
+
+TEST_F(UndoTest, TrashUndoNeedsTheItemInTheTrash) {
+  write_file(dir / "t.txt", "t");
+  auto r = trash_job({dir / "t.txt"});
+  // Emptying the Trash behind the program's back.
+  ASSERT_EQ(system(("rm -rf '" + home.trash() + "'").c_str()), 0);
+  auto failed = undo_record(*r.record);
+  EXPECT_EQ(failed.error(), "t.txt isn't in the Recycle Bin anymore.");
+}
+
+TEST_F(UndoTest, RestoreRefusesATakenPlace) {
+  write_file(dir / "t.txt", "old");
+  auto r = trash_job({dir / "t.txt"});
+  write_file(dir / "t.txt", "newer");
+  auto failed = undo_record(*r.record);
+  EXPECT_EQ(failed.error(), "Couldn't restore: there is already an item at " + dir / "t.txt");
+  EXPECT_EQ(read_all(dir / "t.txt"), "newer");
+}
+
+// Two items trashed from one path within the same second: undo brings back
+// the one trashed last, the other stays in the Trash.
+TEST_F(UndoTest, TheNewestOfTwoTrashedItemsComesBack) {
+  write_file(dir / "same.txt", "first");
+  ASSERT_TRUE(trash_job({dir / "same.txt"}).error == std::nullopt);
+  write_file(dir / "same.txt", "second");
+  auto second = trash_job({dir / "same.txt"});
+  auto listed = platform::list_trash();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ(*undo_record(*second.record), "Restored 1 item from the Recycle Bin");
+  EXPECT_EQ(read_all(dir / "same.txt"), "second");
+  ASSERT_EQ(platform::list_trash()->size(), 1u);
+}
+
+TEST_F(UndoTest, CopyUndoRemovesCopiesLastFirst) {
+  write_file(dir / "src/a.txt", "a");
+  write_file(dir / "src/d/b.txt", "b");
+  testing::make_dir(dir / "dst");
+  JobProgress progress = JobProgress::silent();
+  auto [record, error] = copy_all({dir / "src/a.txt", dir / "src/d"}, dir / "dst", ConflictPolicy::KeepBoth, progress);
+  ASSERT_FALSE(error);
+  ASSERT_EQ(unlink((dir / "dst/a.txt").c_str()), 0);  // already gone: skipped, still counted
+  EXPECT_EQ(*undo_record(record), "Removed 2 copies");
+  EXPECT_FALSE(present(dir / "dst/d"));
+  EXPECT_EQ(read_all(dir / "src/d/b.txt"), "b");
+}
+
+}  // namespace
+}  // namespace tessel

@@ -1,0 +1,87 @@
+// The file-changing facilities the operations need: creating, renaming,
+// removing and copying. Every call is one system step or a careful sequence
+// of them; none ever replaces an existing item unless it says so.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/fs.h"
+
+namespace tessel::platform {
+
+// Creates one folder (its parent must exist). Fails with AlreadyExists when
+// anything is there already, so a folder is never "made" twice.
+SysResult<Ok> make_folder(const std::string& path);
+
+// Creates `path` and any missing parents; a folder already there is fine.
+SysResult<Ok> make_folders(const std::string& path);
+
+// Creates an empty file exclusively: a file that appeared in the meantime is
+// never emptied (AlreadyExists instead).
+SysResult<Ok> create_new_file(const std::string& path);
+
+// Renames without ever replacing an existing target (AlreadyExists). Fails
+// with the system's error across file systems, so it never copies by itself.
+SysResult<Ok> rename_no_replace(const std::string& from, const std::string& to);
+
+// Removes an empty folder.
+SysResult<Ok> remove_empty_folder(const std::string& path);
+
+// Removes a file, link or special file itself (never a folder).
+SysResult<Ok> remove_file(const std::string& path);
+
+// Removes a folder with everything below it. Links inside are removed as
+// links and never followed, also when one is swapped in while removing.
+SysResult<Ok> remove_tree(const std::string& path);
+
+// Sets a folder's permission bits and last-write time (errors ignored by
+// callers: keeping them is a courtesy, not part of the copy).
+SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to);
+
+// Copies one regular file's bytes, block by block. open() refuses anything
+// that is not a regular file (pipes, sockets, devices are never opened for
+// reading: the open does not block and the type is checked on the handle).
+// The target is created exclusively and is only ever removed by discard().
+class FileCopier {
+ public:
+  enum class Side { Source, Target };
+  struct Failure {
+    Side side = Side::Source;
+    SysError error;
+  };
+  template <class T>
+  using CopyResult = Result<T, Failure>;
+
+  static CopyResult<std::unique_ptr<FileCopier>> open(const std::string& from, const std::string& to);
+  ~FileCopier();
+  FileCopier(const FileCopier&) = delete;
+  FileCopier& operator=(const FileCopier&) = delete;
+
+  // Copies up to `max` bytes with the in-kernel copy where the file systems
+  // allow it, else by reading and writing; answers the bytes copied, 0 at
+  // the end of the source. Interrupted calls are retried.
+  CopyResult<uint64_t> copy_block(uint64_t max);
+
+  // Gives the target the source's permission bits and times (failures to
+  // set them are ignored), then closes both. Fails when closing the target
+  // reports an error of a write that was delayed until then.
+  CopyResult<Ok> finish();
+
+  // Closes both files and removes the target this copier created.
+  void discard();
+
+ private:
+  FileCopier(int in, int out, std::string to, uint32_t mode);
+  int in_ = -1;
+  int out_ = -1;
+  std::string to_;
+  uint32_t mode_ = 0;
+  uint64_t size_ = 0;    // the source's size when opened
+  uint64_t copied_ = 0;
+  FileTime atime_, mtime_;
+  bool kernel_copy_ = true;
+};
+
+}  // namespace tessel::platform

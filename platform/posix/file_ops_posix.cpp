@@ -1,0 +1,247 @@
+// POSIX file changes. Renames use renameat2(RENAME_NOREPLACE) so that a
+// target that appeared in the meantime is never replaced; tree removal walks
+// by open folder handles with O_NOFOLLOW, so a link is never entered; file
+// copies use copy_file_range (in-kernel, reflinks where the file system has
+// them) and fall back to read/write where the kernel refuses it.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <memory>
+
+#include "platform/file_ops.h"
+
+namespace tessel::platform {
+
+namespace {
+
+SysResult<Ok> status_of(int rc) {
+  if (rc != 0) return fail(error_from_code(errno));
+  return Ok{};
+}
+
+std::string parent_of(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  size_t slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Removes everything inside the open folder `dir` (which it closes).
+int clear_folder(int dir) {
+  DIR* d = fdopendir(dir);
+  if (d == nullptr) {
+    int err = errno;
+    close(dir);
+    return err;
+  }
+  int result = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) {
+      if (errno != 0 && result == 0) result = errno;
+      break;
+    }
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    if (unlinkat(dirfd(d), n, 0) == 0) continue;
+    if (errno != EISDIR && errno != EPERM) {
+      result = errno;
+      break;
+    }
+    // A folder (unlink refuses it with EISDIR, or EPERM on some systems):
+    // enter it without following a link, empty it, remove it.
+    int child = openat(dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0) {
+      result = errno;
+      break;
+    }
+    int err = clear_folder(child);
+    if (err == 0 && unlinkat(dirfd(d), n, AT_REMOVEDIR) != 0) err = errno;
+    if (err != 0) {
+      result = err;
+      break;
+    }
+  }
+  closedir(d);
+  return result;
+}
+
+}  // namespace
+
+SysResult<Ok> make_folder(const std::string& path) { return status_of(mkdir(path.c_str(), 0777)); }
+
+SysResult<Ok> make_folders(const std::string& path) {
+  if (path.empty()) return fail(error_from_code(ENOENT));
+  // Try the folder itself first; only a missing parent sends us up a level,
+  // so the error reported is the one of the step that really failed.
+  if (mkdir(path.c_str(), 0777) == 0) return Ok{};
+  int err = errno;
+  if (err == EEXIST || err == EROFS || err == EACCES) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Ok{};
+    return fail(error_from_code(err));
+  }
+  if (err != ENOENT) return fail(error_from_code(err));
+  std::string parent = parent_of(path);
+  if (parent == path || parent == "." || parent == "/" || parent.empty()) return fail(error_from_code(err));
+  auto up = make_folders(parent);
+  if (!up) return up;
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return fail(error_from_code(errno));
+  return Ok{};
+}
+
+SysResult<Ok> create_new_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(error_from_code(errno));
+  close(fd);
+  return Ok{};
+}
+
+SysResult<Ok> rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Ok{};
+  if (errno != EINVAL && errno != ENOSYS) return fail(error_from_code(errno));
+  // The file system cannot refuse to replace by itself: look first.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return fail(error_from_code(EEXIST));
+  return status_of(rename(from.c_str(), to.c_str()));
+}
+
+SysResult<Ok> remove_empty_folder(const std::string& path) { return status_of(rmdir(path.c_str())); }
+
+SysResult<Ok> remove_file(const std::string& path) { return status_of(unlink(path.c_str())); }
+
+SysResult<Ok> remove_tree(const std::string& path) {
+  int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) {
+    // Not a folder (or a link to one): remove the object itself.
+    if (errno == ENOTDIR || errno == ELOOP) return remove_file(path);
+    return fail(error_from_code(errno));
+  }
+  int err = clear_folder(dir);
+  if (err != 0) return fail(error_from_code(err));
+  return remove_empty_folder(path);
+}
+
+SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0) return fail(error_from_code(errno));
+  if (chmod(to.c_str(), st.st_mode & 01777) != 0) return fail(error_from_code(errno));
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return status_of(utimensat(AT_FDCWD, to.c_str(), times, 0));
+}
+
+FileCopier::FileCopier(int in, int out, std::string to, uint32_t mode)
+    : in_(in), out_(out), to_(std::move(to)), mode_(mode) {}
+
+FileCopier::~FileCopier() {
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+}
+
+FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::string& from, const std::string& to) {
+  // O_NONBLOCK: a pipe swapped in after the caller looked must not hang us;
+  // it has no effect on a regular file.
+  int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return fail(Failure{Side::Source, error_from_code(errno)});
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    int err = errno;
+    close(in);
+    return fail(Failure{Side::Source, error_from_code(err)});
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(in);
+    return fail(Failure{Side::Source, error_with_text("not a regular file")});
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    int err = errno;
+    close(in);
+    return fail(Failure{Side::Target, error_from_code(err)});
+  }
+  if (st.st_size >= (8 << 20)) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto copier = std::unique_ptr<FileCopier>(new FileCopier(in, out, to, st.st_mode & 01777));
+  copier->size_ = static_cast<uint64_t>(st.st_size);
+  copier->atime_ = {st.st_atim.tv_sec, st.st_atim.tv_nsec};
+  copier->mtime_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return copier;
+}
+
+FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
+  while (kernel_copy_) {
+    ssize_t n = copy_file_range(in_, nullptr, out_, nullptr, max, 0);
+    if (n > 0) {
+      copied_ += static_cast<uint64_t>(n);
+      return static_cast<uint64_t>(n);
+    }
+    if (n == 0) {
+      if (copied_ >= size_ && size_ > 0) return 0;
+      // Short of the size the file had, or a file that says it is empty: a
+      // file whose size the kernel does not know (as in /proc) may still
+      // hold bytes. Plain reads settle it.
+      kernel_copy_ = false;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+      kernel_copy_ = false;  // not between these two: read and write from here on
+      break;
+    }
+    // A failure of the kernel copy does not say which side failed; the
+    // target is by far the likelier (a full disk, a quota).
+    return fail(Failure{errno == EIO ? Side::Source : Side::Target, error_from_code(errno)});
+  }
+  // One buffer per thread, made once: a tree of small files must not pay
+  // for a fresh megabyte per file.
+  constexpr size_t kBuffer = 1 << 20;
+  thread_local std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  char* buf = buffer.get();
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(max, kBuffer));
+  ssize_t got;
+  do {
+    got = read(in_, buf, want);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return fail(Failure{Side::Source, error_from_code(errno)});
+  size_t written = 0;
+  while (written < static_cast<size_t>(got)) {
+    ssize_t w = write(out_, buf + written, static_cast<size_t>(got) - written);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(Failure{Side::Target, error_from_code(errno)});
+    }
+    written += static_cast<size_t>(w);
+  }
+  copied_ += static_cast<uint64_t>(got);
+  return static_cast<uint64_t>(got);
+}
+
+FileCopier::CopyResult<Ok> FileCopier::finish() {
+  struct timespec times[2] = {{atime_.sec, atime_.nsec}, {mtime_.sec, mtime_.nsec}};
+  futimens(out_, times);
+  fchmod(out_, mode_);
+  close(in_);
+  int rc = close(out_);
+  int err = errno;
+  in_ = out_ = -1;
+  if (rc != 0 && err != EINTR) return fail(Failure{Side::Target, error_from_code(err)});
+  return Ok{};
+}
+
+void FileCopier::discard() {
+  if (in_ >= 0) close(in_);
+  if (out_ >= 0) close(out_);
+  in_ = out_ = -1;
+  unlink(to_.c_str());
+}
+
+}  // namespace tessel::platform
