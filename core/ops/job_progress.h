@@ -28,6 +28,8 @@ class JobProgress {
   // The text "Cancelled" once the job's cancel flag is set, else nothing.
   std::optional<std::string> check_cancel() const;
   bool cancelled() const { return cancel_->load(std::memory_order_relaxed); }
+  // The job's cancel flag itself, for operations that poll it on their own.
+  const std::atomic<bool>& cancel_flag() const { return *cancel_; }
 
   // Adds `count` to done; publishes when 120 ms have passed since the last
   // report. `path` is shown as text (invalid UTF-8 replaced).
