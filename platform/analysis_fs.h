@@ -47,12 +47,18 @@ class DirHandle {
 // A regular file open for reading. Opening anything else (a folder, a FIFO,
 // a socket, a device) fails without the object being opened for reading,
 // so a FIFO can never block a reader.
+// With Seen::Regular the caller has just seen a regular file (not a link)
+// there, and the kind is checked after opening only: the object is opened
+// without following a link and without blocking, so a FIFO swapped in
+// meanwhile is refused before any read.
+enum class Seen { Unknown, Regular };
+
 class ReadFile {
  public:
   // Opens `path`, following links.
-  static SysResult<ReadFile> open(const std::string& path);
+  static SysResult<ReadFile> open(const std::string& path, Seen seen = Seen::Unknown);
   // Opens the child `name` of `dir`, following links.
-  static SysResult<ReadFile> open_child(const DirHandle& dir, const std::string& name);
+  static SysResult<ReadFile> open_child(const DirHandle& dir, const std::string& name, Seen seen = Seen::Unknown);
 
   ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
   ReadFile& operator=(ReadFile&& other) noexcept;
@@ -69,7 +75,7 @@ class ReadFile {
 
  private:
   ReadFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
-  static SysResult<ReadFile> open_at(int dirfd, const char* path);
+  static SysResult<ReadFile> open_at(int dirfd, const char* path, Seen seen);
   int fd_ = -1;
   uint64_t size_ = 0;
 };

@@ -20,6 +20,7 @@ CompareIndex build_index(const std::string& root, Recurse recurse) {
     if (!info) return Visit::SkipBelow;
     CompareFacts facts;
     facts.is_dir = info->type == NodeType::Folder;
+    facts.is_regular = info->type == NodeType::File;
     facts.size = facts.is_dir ? 0 : info->size;
     facts.modified = millis_of(info->modified);
     std::string_view rel = std::string_view(item.path).substr(prefix);
@@ -29,38 +30,53 @@ CompareIndex build_index(const std::string& root, Recurse recurse) {
   return index;
 }
 
-bool same_contents(const std::string& left, const std::string& right) {
-  auto l = platform::ReadFile::open(left);
-  auto r = platform::ReadFile::open(right);
-  if (!l || !r) return false;
-  std::vector<unsigned char> a(kComparePiece), b(kComparePiece);
+bool same_contents(const std::string& left, const std::string& right, platform::Seen seen, ComparePieces& pieces) {
+  auto l = platform::ReadFile::open(left, seen);
+  if (!l) return false;
+  auto r = platform::ReadFile::open(right, seen);
+  if (!r) return false;
+  unsigned char* a = pieces.left.data();
+  unsigned char* b = pieces.right.data();
+  uint64_t total = 0;
   for (;;) {
-    auto got = l->read(a.data(), a.size());
+    auto got = l->read(a, kComparePiece);
     if (!got) return false;
     if (*got == 0) return true;
-    auto other = r->read_full(b.data(), *got);
+    auto other = r->read_full(b, *got);
     if (!other || *other != *got) return false;
-    if (std::memcmp(a.data(), b.data(), *got) != 0) return false;
+    if (std::memcmp(a, b, *got) != 0) return false;
+    total += *got;
+    // A short read that reaches the length the file had when opened is its
+    // end; the zero-byte read that would say so again is spared.
+    if (*got < kComparePiece && total >= l->size_at_open()) return true;
   }
 }
 
 namespace {
 
-const char* file_status(const CompareFacts& l, const CompareFacts& r, const std::string& left_path,
-                        const std::string& right_path, ByContent by_content) {
+bool same_time(const CompareFacts& l, const CompareFacts& r) {
   const int64_t diff = l.modified - r.modified;
-  const bool same_time = diff >= -kTimeTolerance && diff <= kTimeTolerance;
-  if (l.size == r.size) {
-    if (same_time) return "same";
-    if (by_content == ByContent::Yes && same_contents(left_path, right_path)) return "same";
-  }
-  if (diff > kTimeTolerance) return "left_newer";
-  if (diff < -kTimeTolerance) return "right_newer";
-  return "different";
+  return diff >= -kTimeTolerance && diff <= kTimeTolerance;
 }
 
-CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareFacts* r, const std::string& left,
-                   const std::string& right, ByContent by_content) {
+// The verdict on two files by their times alone.
+const char* time_status(const CompareFacts& l, const CompareFacts& r) {
+  const int64_t diff = l.modified - r.modified;
+  if (diff > kTimeTolerance) return "left_newer";
+  if (diff < -kTimeTolerance) return "right_newer";
+  return l.size == r.size ? "same" : "different";
+}
+
+// A file pair whose verdict waits for a content comparison.
+struct Pending {
+  size_t row;
+  const CompareFacts* l;
+  const CompareFacts* r;
+};
+
+// The row of one path; `pending` gets the pairs whose contents decide.
+CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareFacts* r, ByContent by_content,
+                   std::vector<Pending>& pending, size_t index) {
   CompareRow row;
   row.rel = rel;
   row.is_dir = l != nullptr ? l->is_dir : r->is_dir;
@@ -80,10 +96,42 @@ CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareF
     row.status = "same";
   } else if (l->is_dir != r->is_dir) {
     row.status = "different";
+  } else if (l->size == r->size && !same_time(*l, *r) && by_content == ByContent::Yes) {
+    pending.push_back({index, l, r});
   } else {
-    row.status = file_status(*l, *r, join_path(left, rel), join_path(right, rel), by_content);
+    row.status = time_status(*l, *r);
   }
   return row;
+}
+
+// Settles every `step`-th pending pair from `first` on.
+void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t first, size_t step,
+            const std::string& left, const std::string& right) {
+  ComparePieces pieces;
+  for (size_t i = first; i < pending.size(); i += step) {
+    const Pending& p = pending[i];
+    CompareRow& row = rows[p.row];
+    auto seen = p.l->is_regular && p.r->is_regular ? platform::Seen::Regular : platform::Seen::Unknown;
+    bool same = same_contents(join_path(left, row.rel), join_path(right, row.rel), seen, pieces);
+    row.status = same ? "same" : time_status(*p.l, *p.r);
+  }
+}
+
+// Runs `a` on a second thread and `b` here; both on this thread when no
+// second thread can be had.
+template <class A, class B>
+void both(A&& a, B&& b) {
+  std::thread other;
+  try {
+    other = std::thread(a);
+  } catch (const std::system_error&) {
+  }
+  b();
+  if (other.joinable()) {
+    other.join();
+  } else {
+    a();
+  }
 }
 
 }  // namespace
@@ -92,37 +140,35 @@ std::vector<CompareRow> compare_dirs(const std::string& left, const std::string&
                                      ByContent by_content) {
   CompareIndex li;
   CompareIndex ri;
-  std::thread other;
-  try {
-    other = std::thread([&] { li = build_index(left, recurse); });
-  } catch (const std::system_error&) {
-    // No second thread to be had: one side after the other.
-  }
-  ri = build_index(right, recurse);
-  if (other.joinable()) {
-    other.join();
-  } else {
-    li = build_index(left, recurse);
-  }
+  both([&] { li = build_index(left, recurse); }, [&] { ri = build_index(right, recurse); });
 
   // Both indexes are sorted by the same byte order, so one merge pass gives
   // the sorted union of their paths.
   std::vector<CompareRow> rows;
+  std::vector<Pending> pending;
   rows.reserve(std::max(li.size(), ri.size()));
   auto l = li.begin();
   auto r = ri.begin();
   while (l != li.end() || r != ri.end()) {
     if (r == ri.end() || (l != li.end() && l->first < r->first)) {
-      rows.push_back(row_for(l->first, &l->second, nullptr, left, right, by_content));
+      rows.push_back(row_for(l->first, &l->second, nullptr, by_content, pending, rows.size()));
       ++l;
     } else if (l == li.end() || r->first < l->first) {
-      rows.push_back(row_for(r->first, nullptr, &r->second, left, right, by_content));
+      rows.push_back(row_for(r->first, nullptr, &r->second, by_content, pending, rows.size()));
       ++r;
     } else {
-      rows.push_back(row_for(l->first, &l->second, &r->second, left, right, by_content));
+      rows.push_back(row_for(l->first, &l->second, &r->second, by_content, pending, rows.size()));
       ++l;
       ++r;
     }
+  }
+
+  // Content comparisons read two files each and wait on the disk: two
+  // threads take every other pair.
+  if (pending.size() < 8) {
+    settle(rows, pending, 0, 1, left, right);
+  } else {
+    both([&] { settle(rows, pending, 1, 2, left, right); }, [&] { settle(rows, pending, 0, 2, left, right); });
   }
   return rows;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/search/tree_walk.h"
+#include "platform/analysis_fs.h"
 
 namespace tessel {
 
@@ -28,6 +29,7 @@ struct CompareFacts {
   uint64_t size = 0;  // 0 for a folder
   int64_t modified = 0;
   bool is_dir = false;
+  bool is_regular = false;  // a regular file, not a link
 };
 
 // Relative path (components joined by the system's separator) → facts,
@@ -42,8 +44,15 @@ inline constexpr size_t kComparePiece = 256 * 1024;
 // gives an empty index, and unreadable entries are left out.
 CompareIndex build_index(const std::string& root, Recurse recurse);
 
+// The two 256 KiB buffers of a content comparison, reused from pair to pair.
+struct ComparePieces {
+  std::vector<unsigned char> left = std::vector<unsigned char>(kComparePiece);
+  std::vector<unsigned char> right = std::vector<unsigned char>(kComparePiece);
+};
+
 // True when both files can be read to their end and hold the same bytes.
-bool same_contents(const std::string& left, const std::string& right);
+// `seen` tells whether both were just seen as regular files (not links).
+bool same_contents(const std::string& left, const std::string& right, platform::Seen seen, ComparePieces& pieces);
 
 enum class ByContent { No, Yes };
 

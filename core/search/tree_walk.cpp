@@ -16,8 +16,9 @@ platform::SysResult<platform::NodeInfo> WalkItem::info(FollowLinks follow) const
 }
 
 platform::SysResult<platform::ReadFile> WalkItem::open_file() const {
-  if (dir != nullptr) return platform::ReadFile::open_child(*dir, name);
-  return platform::ReadFile::open(path);
+  auto seen = kind == ChildKind::File ? platform::Seen::Regular : platform::Seen::Unknown;
+  if (dir != nullptr) return platform::ReadFile::open_child(*dir, name, seen);
+  return platform::ReadFile::open(path, seen);
 }
 
 namespace {

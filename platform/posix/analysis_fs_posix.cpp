@@ -120,15 +120,20 @@ ReadFile::~ReadFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path) {
+SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path, Seen seen) {
   // The kind is checked before the object is opened, so a FIFO or a device
   // is never opened at all; O_NONBLOCK keeps even a swap in between from
   // blocking, and fstat confirms what was opened.
   struct stat st;
-  if (fstatat(dirfd, path, &st, 0) != 0) return fail(error_from_code(errno));
-  if (S_ISDIR(st.st_mode)) return fail(error_from_code(EISDIR));
-  if (!S_ISREG(st.st_mode)) return fail(error_with_text("not a regular file"));
-  int fd = ::openat(dirfd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (seen == Seen::Regular) {
+    flags |= O_NOFOLLOW;
+  } else {
+    if (fstatat(dirfd, path, &st, 0) != 0) return fail(error_from_code(errno));
+    if (S_ISDIR(st.st_mode)) return fail(error_from_code(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail(error_with_text("not a regular file"));
+  }
+  int fd = ::openat(dirfd, path, flags);
   if (fd < 0) return fail(error_from_code(errno));
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -137,13 +142,13 @@ SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path) {
   return ReadFile(fd, static_cast<uint64_t>(st.st_size));
 }
 
-SysResult<ReadFile> ReadFile::open(const std::string& path) {
+SysResult<ReadFile> ReadFile::open(const std::string& path, Seen seen) {
   if (path.empty()) return fail(error_from_code(ENOENT));
-  return open_at(AT_FDCWD, path.c_str());
+  return open_at(AT_FDCWD, path.c_str(), seen);
 }
 
-SysResult<ReadFile> ReadFile::open_child(const DirHandle& dir, const std::string& name) {
-  return open_at(static_cast<const PosixDirHandle&>(dir).fd(), name.c_str());
+SysResult<ReadFile> ReadFile::open_child(const DirHandle& dir, const std::string& name, Seen seen) {
+  return open_at(static_cast<const PosixDirHandle&>(dir).fd(), name.c_str(), seen);
 }
 
 SysResult<size_t> ReadFile::read(void* buffer, size_t n) {
