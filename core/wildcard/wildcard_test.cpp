@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +51,34 @@ TEST(Wildcard, NameFilterAgreesWithMatchesFilter) {
   }
   EXPECT_TRUE(NameFilter(" ; , ").passes_all());
   EXPECT_FALSE(NameFilter("-x").passes_all());
+}
+
+// The textbook dynamic-programming glob, on single-byte text: the oracle the
+// greedy matcher must agree with.
+bool reference_glob(const std::string& p, const std::string& n) {
+  std::vector<std::vector<bool>> m(p.size() + 1, std::vector<bool>(n.size() + 1, false));
+  m[0][0] = true;
+  for (size_t i = 1; i <= p.size(); ++i) {
+    for (size_t j = 0; j <= n.size(); ++j) {
+      if (p[i - 1] == '*') {
+        m[i][j] = m[i - 1][j] || (j > 0 && m[i][j - 1]);
+      } else if (j > 0) {
+        m[i][j] = m[i - 1][j - 1] && (p[i - 1] == '?' || p[i - 1] == n[j - 1]);
+      }
+    }
+  }
+  return m[p.size()][n.size()];
+}
+
+TEST(Wildcard, GreedyMatchAgreesWithTheTextbookGlob) {
+  std::mt19937 rng(42);
+  const std::string pattern_chars = "ab*?", name_chars = "ab";
+  for (int round = 0; round < 20000; ++round) {
+    std::string p(rng() % 7, ' '), n(rng() % 9, ' ');
+    for (auto& c : p) c = pattern_chars[rng() % pattern_chars.size()];
+    for (auto& c : n) c = name_chars[rng() % name_chars.size()];
+    ASSERT_EQ(wildcard_match(p, n), reference_glob(p, n)) << "[" << p << "] [" << n << "]";
+  }
 }
 
 TEST(Wildcard, ManyStarsOnALongNameStayFast) {
