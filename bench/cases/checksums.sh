@@ -7,4 +7,4 @@ fi
 hyperfine --warmup 1 --runs 3 --export-json "$work/checksums.json" \
   "$bin call checksums '{\"path\":\"$big\"}' >/dev/null" \
   "rhash --md5 --sha1 --sha256 --sha512 --crc32 '$big' >/dev/null" >/dev/null
-ratio "checksums 1 GiB (vs rhash, five digests)" "$work/checksums.json"
+python3 bench/cases/analysis_ratio.py "$work/checksums.json" "checksums 1 GiB" "rhash (five digests)"

@@ -14,4 +14,4 @@ fi
 hyperfine --warmup 1 --runs 5 --export-json "$work/compare.json" \
   "$bin call compare_dirs '{\"left\":\"$left\",\"right\":\"$right\",\"recursive\":true,\"byContent\":true}' >/dev/null" \
   "diff -rq '$left' '$right' >/dev/null" >/dev/null
-ratio "compare_dirs 2x50k by content (vs diff -rq)" "$work/compare.json"
+python3 bench/cases/analysis_ratio.py "$work/compare.json" "compare_dirs 2x50k by content" "diff -rq"

@@ -6,4 +6,4 @@ fi
 hyperfine --warmup 1 --runs 5 --export-json "$work/folder_size.json" \
   "$bin call folder_size '{\"path\":\"$tree\"}' >/dev/null" \
   "du -sb '$tree' >/dev/null" >/dev/null
-ratio "folder_size 200k (vs du -sb)" "$work/folder_size.json"
+python3 bench/cases/analysis_ratio.py "$work/folder_size.json" "folder_size 200k" "du -sb"

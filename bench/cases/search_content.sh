@@ -7,4 +7,4 @@ fi
 hyperfine --warmup 1 --runs 5 --export-json "$work/search_content.json" \
   "$bin call search_start '{\"root\":\"$tree\",\"opts\":{\"name\":\"\",\"content\":\"needle\",\"hidden\":true,\"max_results\":100000000}}' >/dev/null" \
   "rg -i -F -l -uuu -j1 needle '$tree' >/dev/null" >/dev/null
-ratio "search content 200k (vs rg -i -F -l -uuu -j1)" "$work/search_content.json"
+python3 bench/cases/analysis_ratio.py "$work/search_content.json" "search content 200k" "rg -i -F -l -uuu -j1"
