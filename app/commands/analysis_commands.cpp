@@ -44,8 +44,17 @@ void write_json(JsonWriter& w, const CompareRow& r) {
   w.EndObject();
 }
 
+// to_json() can't see the writers above (they are local to this file and
+// the records live in namespace tessel), so the records are written here.
 template <class T>
-std::string rows_json(const std::vector<T>& rows) {
+std::string record_json(const T& record) {
+  rapidjson::StringBuffer buf;
+  JsonWriter w(buf);
+  write_json(w, record);
+  return std::string(buf.GetString(), buf.GetSize());
+}
+
+std::string rows_json(const std::vector<CompareRow>& rows) {
   rapidjson::StringBuffer buf;
   JsonWriter w(buf);
   w.StartArray();
@@ -61,11 +70,7 @@ void register_analysis_commands(Backend& backend) {
     auto path = call.args.get<std::string>("path");
     if (!path) return fail(path.error());
     const std::atomic<bool> never{false};
-    TreeTotals totals = measure_tree({*path}, never);
-    rapidjson::StringBuffer buf;
-    JsonWriter w(buf);
-    write_json(w, totals);
-    return std::string(buf.GetString(), buf.GetSize());
+    return record_json(measure_tree({*path}, never));
   });
 
   backend.add("checksums", [](const Call& call) -> CommandResult {
@@ -73,10 +78,7 @@ void register_analysis_commands(Backend& backend) {
     if (!path) return fail(path.error());
     auto sums = checksums(*path);
     if (!sums) return fail(sums.error());
-    rapidjson::StringBuffer buf;
-    JsonWriter w(buf);
-    write_json(w, *sums);
-    return std::string(buf.GetString(), buf.GetSize());
+    return record_json(*sums);
   });
 
   backend.add("compare_dirs", [](const Call& call) -> CommandResult {

@@ -1,6 +1,8 @@
 // search_start: starts a search on a thread of its own and answers its id at
 // once; the results arrive as "search" events in batches, then one final
 // event with the count.
+#include <type_traits>
+
 #include "app/backend.h"
 #include "app/commands/commands.h"
 #include "app/json.h"
