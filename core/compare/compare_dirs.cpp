@@ -35,20 +35,24 @@ bool same_contents(const std::string& left, const std::string& right, platform::
   if (!l) return false;
   auto r = platform::ReadFile::open(right, seen);
   if (!r) return false;
+  return same_contents(*l, *r, pieces);
+}
+
+bool same_contents(platform::ReadFile& l, platform::ReadFile& r, ComparePieces& pieces) {
   unsigned char* a = pieces.left.data();
   unsigned char* b = pieces.right.data();
   uint64_t total = 0;
   for (;;) {
-    auto got = l->read(a, kComparePiece);
+    auto got = l.read(a, kComparePiece);
     if (!got) return false;
     if (*got == 0) return true;
-    auto other = r->read_full(b, *got);
+    auto other = r.read_full(b, *got);
     if (!other || *other != *got) return false;
     if (std::memcmp(a, b, *got) != 0) return false;
     total += *got;
     // A short read that reaches the length the file had when opened is its
     // end; the zero-byte read that would say so again is spared.
-    if (*got < kComparePiece && total >= l->size_at_open()) return true;
+    if (*got < kComparePiece && total >= l.size_at_open()) return true;
   }
 }
 
@@ -104,15 +108,47 @@ CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareF
   return row;
 }
 
+// The folder of the last file opened on one side, kept open: pending pairs
+// come in path order, so most files are opened relative to the folder of the
+// one before, without resolving the whole path again.
+class SideFolder {
+ public:
+  explicit SideFolder(const std::string& root) : root_(root) {}
+
+  platform::SysResult<platform::ReadFile> open(const std::string& rel, platform::Seen seen) {
+    size_t cut = rel.rfind(platform::kSeparator);
+    std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(rel).substr(0, cut);
+    std::string name = rel.substr(cut == std::string::npos ? 0 : cut + 1);
+    if (!dir_ || folder != folder_) {
+      folder_ = folder;
+      auto dir = platform::DirHandle::open(folder.empty() ? root_ : join_path(root_, folder), FollowLinks::Yes);
+      dir_ = dir ? std::move(*dir) : nullptr;
+      if (!dir_) return platform::ReadFile::open(join_path(root_, rel), seen);
+    }
+    return platform::ReadFile::open_child(*dir_, name, seen);
+  }
+
+ private:
+  const std::string& root_;
+  std::string folder_;
+  std::unique_ptr<platform::DirHandle> dir_;
+};
+
 // Settles every `step`-th pending pair from `first` on.
 void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t first, size_t step,
             const std::string& left, const std::string& right) {
   ComparePieces pieces;
+  SideFolder lf(left), rf(right);
   for (size_t i = first; i < pending.size(); i += step) {
     const Pending& p = pending[i];
     CompareRow& row = rows[p.row];
     auto seen = p.l->is_regular && p.r->is_regular ? platform::Seen::Regular : platform::Seen::Unknown;
-    bool same = same_contents(join_path(left, row.rel), join_path(right, row.rel), seen, pieces);
+    auto l = lf.open(row.rel, seen);
+    bool same = false;
+    if (l) {
+      auto r = rf.open(row.rel, seen);
+      same = r && same_contents(*l, *r, pieces);
+    }
     row.status = same ? "same" : time_status(*p.l, *p.r);
   }
 }

@@ -53,6 +53,8 @@ struct ComparePieces {
 // True when both files can be read to their end and hold the same bytes.
 // `seen` tells whether both were just seen as regular files (not links).
 bool same_contents(const std::string& left, const std::string& right, platform::Seen seen, ComparePieces& pieces);
+// The same for two files already open, each read from where it stands.
+bool same_contents(platform::ReadFile& left, platform::ReadFile& right, ComparePieces& pieces);
 
 enum class ByContent { No, Yes };
 
