@@ -26,7 +26,10 @@ Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads,
   register_all_commands(*this);
 }
 
-Backend::~Backend() = default;
+Backend::~Backend() {
+  // Searches still running use the state and the event hub: stop and join them first.
+  background_.stop_all();
+}
 
 void Backend::start() {
   if (!worker_) worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));

@@ -15,6 +15,7 @@
 
 #include "app/app_state.h"
 #include "app/args.h"
+#include "app/background_threads.h"
 #include "app/event_hub.h"
 #include "app/thread_pool.h"
 #include "core/result.h"
@@ -65,6 +66,10 @@ class Backend {
   // Registers a command body; used by the register_*_commands functions.
   void add(std::string name, Handler handler);
 
+  // Threads that outlive their command (searches): stopped through `stop`
+  // and joined when the backend ends. False when none could be started.
+  bool spawn(CancelFlag stop, std::function<void()> body) { return background_.spawn(std::move(stop), std::move(body)); }
+
  private:
   Backend(std::vector<std::string> launch_args, size_t pool_threads,
           std::pair<JobChannel::Sender, JobChannel::Receiver> jobs);
@@ -74,6 +79,7 @@ class Backend {
   AppState state_;
   EventHub events_;
   std::unordered_map<std::string, Handler> handlers_;
+  BackgroundThreads background_;  // stopped first in ~Backend, destroyed after the pool
   ThreadPool pool_;
   // Last, so it stops first: the running job still reaches state_ and events_.
   std::unique_ptr<JobWorker> worker_;

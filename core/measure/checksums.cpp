@@ -1,0 +1,178 @@
+#include "core/measure/checksums.h"
+
+#include <isa-l/crc.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/entries/entry.h"
+#include "platform/analysis_fs.h"
+
+namespace tessel {
+
+namespace {
+
+std::string hex(const unsigned char* bytes, size_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(n * 2, '0');
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = kDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+class Digest {
+ public:
+  explicit Digest(const EVP_MD* md) : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), md, nullptr) != 1) throw std::runtime_error("the digest library failed to start");
+  }
+  void update(const unsigned char* p, size_t n) { EVP_DigestUpdate(ctx_.get(), p, n); }
+  std::string finish() {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx_.get(), out, &len);
+    return hex(out, len);
+  }
+
+ private:
+  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx_;
+};
+
+// The digests, in two groups of about equal cost (MD5 and SHA-512 are the
+// slow ones), so that two threads finish each piece at about the same time.
+struct GroupA {
+  Digest md5{EVP_md5()};
+  Digest sha1{EVP_sha1()};
+  uint32_t crc = 0;
+  void update(const unsigned char* p, size_t n) {
+    md5.update(p, n);
+    sha1.update(p, n);
+    crc = crc32_gzip_refl(crc, p, n);
+  }
+};
+struct GroupB {
+  Digest sha256{EVP_sha256()};
+  Digest sha512{EVP_sha512()};
+  void update(const unsigned char* p, size_t n) {
+    sha256.update(p, n);
+    sha512.update(p, n);
+  }
+};
+
+std::string read_error_text(const platform::SysError& e) {
+  std::string text = e.text;
+  if (e.code != 0) text += " (os error " + std::to_string(e.code) + ")";
+  return text;
+}
+
+// Hands pieces from the reading thread to the helper: piece k lives in
+// buffer k % 2; the reader may fill a buffer again once the helper is done
+// with the piece that was in it.
+class Handoff {
+ public:
+  void post(size_t len) {
+    std::lock_guard lock(m_);
+    lens_.push_back(len);
+    cv_.notify_all();
+  }
+  // The helper's next piece length (SIZE_MAX ends it).
+  size_t take(size_t k) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return lens_.size() > k; });
+    return lens_[k];
+  }
+  void done_one() {
+    std::lock_guard lock(m_);
+    ++done_;
+    cv_.notify_all();
+  }
+  void wait_done(size_t count) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return done_ >= count; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<size_t> lens_;
+  size_t done_ = 0;
+};
+
+constexpr size_t kEnd = SIZE_MAX;
+// Below this a second thread costs more than it saves.
+constexpr uint64_t kTwoThreadsFrom = 4 * kChecksumBuffer;
+
+}  // namespace
+
+Result<Checksums> checksums(const std::string& path) {
+  auto opened = platform::ReadFile::open(path);
+  if (!opened) return fail(io_error_message(opened.error(), path));
+  platform::ReadFile file = std::move(opened).value();
+
+  GroupA a;
+  GroupB b;
+  uint64_t size = 0;
+  std::optional<platform::SysError> error;
+  const bool two = std::thread::hardware_concurrency() >= 2 && file.size_at_open() >= kTwoThreadsFrom;
+  if (!two) {
+    std::vector<unsigned char> buf(kChecksumBuffer);
+    for (;;) {
+      auto got = file.read(buf.data(), buf.size());
+      if (!got) return fail(read_error_text(got.error()));
+      if (*got == 0) break;
+      a.update(buf.data(), *got);
+      b.update(buf.data(), *got);
+      size += *got;
+    }
+  } else {
+    std::array<std::vector<unsigned char>, 2> bufs{std::vector<unsigned char>(kChecksumBuffer),
+                                                   std::vector<unsigned char>(kChecksumBuffer)};
+    Handoff handoff;
+    std::thread helper([&] {
+      for (size_t k = 0;; ++k) {
+        size_t len = handoff.take(k);
+        if (len == kEnd) return;
+        b.update(bufs[k % 2].data(), len);
+        handoff.done_one();
+      }
+    });
+    for (size_t k = 0;; ++k) {
+      if (k >= 2) handoff.wait_done(k - 1);  // the helper is done with piece k - 2
+      auto& buf = bufs[k % 2];
+      auto got = file.read(buf.data(), buf.size());
+      if (!got || *got == 0) {
+        if (!got) error = got.error();
+        handoff.post(kEnd);
+        break;
+      }
+      handoff.post(*got);
+      a.update(buf.data(), *got);
+      size += *got;
+    }
+    helper.join();
+    if (error) return fail(read_error_text(*error));
+  }
+
+  Checksums out;
+  out.md5 = a.md5.finish();
+  out.sha1 = a.sha1.finish();
+  out.sha256 = b.sha256.finish();
+  out.sha512 = b.sha512.finish();
+  unsigned char crc[4] = {static_cast<unsigned char>(a.crc >> 24), static_cast<unsigned char>(a.crc >> 16),
+                          static_cast<unsigned char>(a.crc >> 8), static_cast<unsigned char>(a.crc)};
+  out.crc32 = hex(crc, 4);
+  out.size = size;
+  return out;
+}
+
+}  // namespace tessel

@@ -1,0 +1,44 @@
+// The content test of a search: does a file's byte stream contain a text,
+// with ASCII letters folded to lower case and every other byte exact?
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/analysis_fs.h"
+
+namespace tessel {
+
+inline constexpr size_t kContentPiece = 256 * 1024;
+inline constexpr uint64_t kContentLimit = 64ull * 1024 * 1024;
+
+// The text to look for, prepared once per search. A candidate scan over 16
+// or 32 bytes at a time (vector compares of two needle bytes) is followed
+// by a check of the whole text, so a piece costs about one pass of loads.
+class ContentNeedle {
+ public:
+  explicit ContentNeedle(std::string_view text);
+
+  bool empty() const { return text_.empty(); }
+  size_t size() const { return text_.size(); }
+  // True when `data` holds the text anywhere.
+  bool found_in(const unsigned char* data, size_t n) const;
+
+ private:
+  bool matches_at(const unsigned char* p) const;
+
+  std::vector<unsigned char> text_;  // ASCII letters lowered
+  std::vector<unsigned char> fold_;  // 0x20 where text_ has a letter, else 0
+  size_t second_ = 0;                // the second byte the scan compares
+};
+
+// Reads `file` in pieces of up to 256 KiB, each searched together with the
+// last (text length − 1) bytes before it, until a match (true), the end or
+// a read error (false), or more than 64 MiB read (false). `buffer` is
+// reused between files.
+bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer);
+
+}  // namespace tessel

@@ -1,0 +1,60 @@
+#include "core/search/content_match.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tessel {
+namespace {
+
+// The plain byte-by-byte rule the vector scan must agree with.
+bool reference(const std::string& hay, const std::string& text) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; };
+  if (text.size() > hay.size()) return false;
+  for (size_t i = 0; i + text.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < text.size() && fold(hay[i + k]) == fold(text[k])) ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
+bool found(const std::string& hay, const std::string& text) {
+  return ContentNeedle(text).found_in(reinterpret_cast<const unsigned char*>(hay.data()), hay.size());
+}
+
+TEST(ContentMatch, Cases) {
+  struct Case {
+    std::string hay, text;
+    bool want;
+  };
+  const Case cases[] = {
+      {"Dear INVOICE", "invoice", true},
+      {"invoic", "invoice", false},
+      {"@[`{", "`", true},          // bytes next to the letters are not letters
+      {"@", "`", false},
+      {"[", "{", false},
+      {"\xc3\x89", "\xc3\xa9", false},  // É vs é: outside ASCII bytes must be equal
+      {std::string(100, 'a') + "b", "ab", true},
+      {std::string("a\0b", 3), std::string("\0B", 2), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hay + " / " + c.text);
+    EXPECT_EQ(found(c.hay, c.text), c.want);
+  }
+}
+
+TEST(ContentMatch, VectorScanAgreesWithTheByteRuleAtEveryAlignment) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "aAbB-_ \xc3\x89";
+  for (int round = 0; round < 3000; ++round) {
+    std::string hay(rng() % 90, ' ');
+    for (auto& c : hay) c = alphabet[rng() % alphabet.size()];
+    std::string text(1 + rng() % 4, ' ');
+    for (auto& c : text) c = alphabet[rng() % alphabet.size()];
+    ASSERT_EQ(found(hay, text), reference(hay, text)) << "[" << hay << "] [" << text << "]";
+  }
+}
+
+}  // namespace
+}  // namespace tessel

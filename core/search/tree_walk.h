@@ -1,0 +1,46 @@
+// TreeWalk: the depth-first walk shared by search and folder comparison.
+// Each folder is followed at once by its contents, its entries in the order
+// the file system gives them. Links below the root are never entered (a root
+// that is a link to a folder is), kernel pseudo file systems are never
+// entered, and folders that can't be read are skipped. At most
+// kMaxOpenFolders folder handles are open at once: deeper than that, the
+// oldest open folder's remaining names are read into memory and its handle
+// closed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "platform/analysis_fs.h"
+
+namespace tessel {
+
+inline constexpr size_t kMaxOpenFolders = 10;
+
+// One entry met by the walk. `dir` is its open folder, or null when that
+// handle was closed to keep within the limit; the helpers then go by path.
+struct WalkItem {
+  const std::string& path;
+  const std::string& name;  // the system's bytes
+  platform::ChildKind kind;  // never Unknown
+  const platform::DirHandle* dir;
+  size_t depth;  // 1 for the root's own entries
+
+  platform::SysResult<platform::NodeInfo> info(platform::FollowLinks follow) const;
+  platform::SysResult<platform::ReadFile> open_file() const;
+  bool is_folder() const { return kind == platform::ChildKind::Folder; }
+};
+
+enum class Visit { Continue, SkipBelow, Stop };
+
+enum class Recurse { No, Yes };
+
+// Walks below `root` (the root itself is not visited). The visitor answers
+// whether to enter a folder (Continue), leave it out (SkipBelow) or end the
+// walk (Stop). A root that doesn't exist or can't be read visits nothing.
+void walk_tree(const std::string& root, Recurse recurse, const std::function<Visit(const WalkItem&)>& visit);
+
+}  // namespace tessel
