@@ -2,7 +2,9 @@
 //   tessel --version            the version line
 //   tessel rpc [FOLDER…]        JSON lines on stdin/stdout
 //   tessel call NAME [ARGS]     one call, its answer on stdout
+//   tessel serve [--port N] [FOLDER]   the page for a browser, on loopback
 //   tessel [FOLDER]             the desktop window
+// The window and the server live in the desktop module, loaded only here.
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
+#include "shell/gtk/module_loader.h"
 #include "shell/stdio/stdio_door.h"
 
 namespace {
@@ -27,6 +30,7 @@ std::vector<std::string> launch_args(int argc, char** argv, int first) {
 int usage() {
   std::fputs(
       "usage: tessel [FOLDER]\n"
+      "       tessel serve [--port N] [FOLDER]\n"
       "       tessel rpc [FOLDER...]\n"
       "       tessel call NAME [ARGS_JSON]\n"
       "       tessel --version\n",
@@ -57,7 +61,5 @@ int main(int argc, char** argv) {
     usage();
     return 0;
   }
-  // The desktop window is the next front door to be built.
-  std::fputs("error while running Tessel\n", stderr);
-  return 1;
+  return tessel::run_desktop_module(argc, argv);
 }

@@ -25,6 +25,7 @@ declare global {
     webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
     __tesselConfig?: DesktopConfig;
     __tesselEvents?: (batch: [Channel, unknown][]) => void;
+    __tesselPendingEvents?: [Channel, unknown][];
     __tesselDrop?: (drop: FileDrop) => void;
   }
 }
@@ -52,9 +53,14 @@ export class DesktopTransport implements Transport {
   private readonly drops = new Listeners<'drop', DropHandler>();
 
   constructor(private readonly win: Window) {
+    // Events that came before the page subscribed are handed over once the
+    // start-up code has subscribed.
+    const early = win.__tesselPendingEvents ?? [];
+    win.__tesselPendingEvents = [];
     win.__tesselEvents = (batch) => {
       for (const [channel, payload] of batch) this.events.emit(channel, payload);
     };
+    if (early.length > 0) queueMicrotask(() => win.__tesselEvents?.(early));
     win.__tesselDrop = (drop) => this.drops.emit('drop', drop);
   }
 
