@@ -1,5 +1,6 @@
 // The real desktop window under Xvfb, driven by WebKitWebDriver.
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, runTessel, TESSEL, type Fixture } from './support';
@@ -84,6 +85,36 @@ describe('the desktop window', () => {
       [join(fx.folder, 'dot.png'), join(fx.folder, 'notes.txt')],
     );
     expect(result).toEqual({ width: 1, status: 206, text: 'range', picked: fx.folder });
+  });
+
+  it('serves audio and video over the loopback route, key in the path', async () => {
+    const base: string = await s.execute('return window.__tesselConfig.mediaBase');
+    expect(base).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}$/);
+    const song = join(fx.folder, 'song.mp3');
+    writeFileSync(song, Buffer.alloc(1000, 7));
+    const url = base + song.split('/').map(encodeURIComponent).join('/');
+    expect(await s.execute('return window.tessel.assetUrl(arguments[0])', [song])).toBe(url);
+    const part = await fetch(url, { headers: { Range: 'bytes=0-' } });
+    expect(part.status).toBe(206);
+    expect(part.headers.get('content-range')).toBe('bytes 0-999/1000');
+    expect(part.headers.get('content-type')).toBe('audio/mpeg');
+    expect(part.headers.get('content-security-policy')).toBe('sandbox');
+    expect((await part.arrayBuffer()).byteLength).toBe(1000);
+    const wrongKey = url.replace(/\/[0-9a-f]{64}\//, '/' + '0'.repeat(64) + '/');
+    expect((await fetch(wrongKey)).status).toBe(403);
+  });
+
+  it('follows the page title and writes the clipboard', async () => {
+    await s.execute("document.title = 'Documents - Tessel'");
+    await new Promise((r) => setTimeout(r, 300));
+    const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: fx.env }).toString();
+    expect(tree).toContain('"Documents - Tessel"');
+    await s.execute("document.title = 'Tessel'");
+    const copied = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       navigator.clipboard.writeText('/tmp/copied path').then(() => done('ok'), (e) => done(String(e)));`,
+    );
+    expect(copied).toBe('ok');
   });
 
   it('refuses an inline script by its content security policy', async () => {
