@@ -117,6 +117,16 @@ describe('the desktop window', () => {
     expect(copied).toBe('ok');
   });
 
+  it('never leaves its own page', async () => {
+    // A page that does answer: the media route's view of a text file.
+    await s.execute(
+      "location.href = window.__tesselConfig.mediaBase + arguments[0].split('/').map(encodeURIComponent).join('/')",
+      [join(fx.folder, 'notes.txt')],
+    );
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await s.execute('return location.href')).toBe('app://tessel/index.html');
+  });
+
   it('refuses an inline script by its content security policy', async () => {
     const ran = await s.executeAsync(
       `const done = arguments[arguments.length - 1];
