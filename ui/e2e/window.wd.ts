@@ -1,6 +1,6 @@
 // The real desktop window under Xvfb, driven by WebKitWebDriver.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, runTessel, TESSEL, type Fixture } from './support';
@@ -147,6 +147,8 @@ describe('the desktop window', () => {
     s = await driver.session(TESSEL, [fx.folder]);
     await s.waitFor(ready);
     expect(await s.execute("return localStorage.getItem('tesselpc.settings.v1')")).toBe('{"zoom":1.2}');
+    // Kept in the per-user data folder named after the application.
+    expect(readdirSync(join(fx.env.XDG_DATA_HOME!, 'com.quorvane.tesselpc')).length).toBeGreaterThan(0);
   });
 });
 
