@@ -49,4 +49,19 @@ describe('DesktopTransport', () => {
     win.__tesselEvents!([['job', { id: 2 }], ['search', { id: 3 }]]);
     expect(heard).toEqual([{ id: 1 }, { id: 2 }]);
   });
+
+  it('reports file drops from the window', () => {
+    const win = desktopWindow();
+    const t = new DesktopTransport(win);
+    const drops: unknown[] = [];
+    const stop = t.onFileDrop((d) => drops.push(d));
+    win.__tesselDrop!({ type: 'over', x: 5, y: 6, paths: [] });
+    win.__tesselDrop!({ type: 'drop', x: 5, y: 6, paths: ['/a b/c.txt'] });
+    stop();
+    win.__tesselDrop!({ type: 'leave', x: 0, y: 0, paths: [] });
+    expect(drops).toEqual([
+      { type: 'over', x: 5, y: 6, paths: [] },
+      { type: 'drop', x: 5, y: 6, paths: ['/a b/c.txt'] },
+    ]);
+  });
 });
