@@ -1,5 +1,5 @@
 // The Trash client: moves items to the user's trash, lists what is there and
-// puts items back. It follows the freedesktop.org Trash specification, so
+// puts items back. It follows the freedesktop.org Trash layout, so
 // other programs that follow it see and restore what Tessel trashed, and the
 // other way round:
 //   - the home trash ($XDG_DATA_HOME/Trash) for items on its file system;

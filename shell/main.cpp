@@ -2,7 +2,11 @@
 //   tessel --version            the version line
 //   tessel rpc [FOLDER…]        JSON lines on stdin/stdout
 //   tessel call NAME [ARGS]     one call, its answer on stdout
+//   tessel serve [--port N] [FOLDER]   the page for a browser, on loopback
 //   tessel [FOLDER]             the desktop window
+//   tessel open-with PATH       the "Open with" chooser
+// The window, the server and the chooser live in the desktop module, loaded
+// only here.
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +15,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
-#include "shell/open_with/open_with.h"
+#include "shell/gtk/module_loader.h"
 #include "shell/stdio/stdio_door.h"
 
 namespace {
@@ -28,6 +32,7 @@ std::vector<std::string> launch_args(int argc, char** argv, int first) {
 int usage() {
   std::fputs(
       "usage: tessel [FOLDER]\n"
+      "       tessel serve [--port N] [FOLDER]\n"
       "       tessel rpc [FOLDER...]\n"
       "       tessel call NAME [ARGS_JSON]\n"
       "       tessel --version\n",
@@ -54,12 +59,9 @@ int main(int argc, char** argv) {
     backend.start();
     return tessel::run_call(backend, argv[2], argc == 4 ? argv[3] : "{}");
   }
-  if (sub == "open-with") return tessel::run_open_with(argc, argv);
   if (sub == "--help" || sub == "-h") {
     usage();
     return 0;
   }
-  // The desktop window is the next front door to be built.
-  std::fputs("error while running Tessel\n", stderr);
-  return 1;
+  return tessel::run_desktop_module(argc, argv);
 }

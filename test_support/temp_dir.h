@@ -35,6 +35,9 @@ struct ProcessResult {
 // Runs `argv` with `input` on its standard input and waits for it.
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = "");
 
+// The lines of `text`, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 // The path of the built tessel executable.
 std::string tessel_bin();
 

@@ -1,5 +1,5 @@
 // The Trash client against the real file system and against trash-cli, an
-// independent program that follows the same specification.
+// independent program that follows the same Trash layout.
 #include "platform/trash.h"
 
 #include <sys/stat.h>

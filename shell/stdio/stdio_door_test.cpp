@@ -13,18 +13,12 @@
 namespace tessel {
 namespace {
 
+using testing::lines_of;
 using testing::ProcessResult;
 using testing::run_process;
 using testing::TempDir;
 using testing::tessel_bin;
 using testing::write_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 TEST(StdioDoor, Version) {
   ProcessResult r = run_process({tessel_bin(), "--version"});

@@ -1,0 +1,177 @@
+#include "shell/gtk/window_shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/backend.h"
+#include "app/version.h"
+#include "shell/gtk/bridge.h"
+#include "shell/gtk/drops.h"
+#include "shell/gtk/schemes.h"
+#include "shell/http/media_server.h"
+#include "shell/page/page_assets.h"
+
+namespace tessel {
+
+namespace {
+
+constexpr int kWidth = 1320, kHeight = 820, kMinWidth = 760, kMinHeight = 480;
+constexpr GdkRGBA kInk = {5 / 255.0, 7 / 255.0, 13 / 255.0, 1.0};
+
+// $XDG_DATA_HOME (else ~/.local/share) / the application identifier.
+std::string data_dir(const char* base) { return std::string(base) + "/" + kAppIdentifier; }
+
+struct Shell {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// The window follows the page's title.
+void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(static_cast<Shell*>(data)->window, title && *title ? title : kProductName);
+}
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProductName);
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+// The window icon, drawn from the page's own icon when an SVG loader is
+// installed.
+void set_icon(GtkWindow* window) {
+  const page::Asset* icon = page::find_asset("/favicon.svg");
+  if (!icon) return;
+  std::string svg = page::inflate(*icon);
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
+  if (!loader) return;
+  gdk_pixbuf_loader_set_size(loader, 128, 128);
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
+// The window shows only our page: the command bridge must never be handed
+// to a page from elsewhere, so navigation to anything but our page, local
+// files (asset:, which never run script) and blank frames is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && (g_str_has_prefix(uri, "app://tessel/") || g_str_has_prefix(uri, "asset://") ||
+              g_str_has_prefix(uri, "about:"))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// A crashed page is loaded again rather than leaving an empty window.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_load_uri(view, "app://tessel/index.html");
+}
+
+// Values the page reads before its script runs: where media is served.
+std::string config_script(const std::string& media_base) {
+  return "window.__tesselConfig={mediaBase:\"" + media_base + "\"};"
+         "window.__tesselPendingEvents=[];"
+         "window.__tesselEvents=function(b){window.__tesselPendingEvents.push.apply(window.__tesselPendingEvents,b)};";
+}
+
+}  // namespace
+
+int run_window(Backend& backend, const WindowOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fputs("error while running Tessel\n", stderr);
+    return 1;
+  }
+  http::MediaServer media;
+  if (!media.start()) {
+    std::fputs("error while running Tessel\n", stderr);
+    return 1;
+  }
+  static const std::string csp = page::window_csp(media.origin());
+
+  Shell shell;
+  shell.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(shell.window, kProductName);
+  gtk_window_set_default_size(shell.window, kWidth, kHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(shell.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(shell.window, GTK_WIN_POS_CENTER);
+  set_icon(shell.window);
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #05070D; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(shell.window)), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  const char* xdg_data = g_get_user_data_dir();
+  const char* xdg_cache = g_get_user_cache_dir();
+  std::string data = data_dir(xdg_data), cache = data_dir(xdg_cache);
+  WebKitWebsiteDataManager* store = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  webkit_website_data_manager_set_network_proxy_settings(store, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(store);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  gtk::register_schemes(context, &csp);
+  if (options.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+
+  gtk::Bridge bridge(backend, shell.window);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  bridge.attach(content);
+  std::string config = config_script(media.base_url());
+  WebKitUserScript* script = webkit_user_script_new(config.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, std::getenv("TESSEL_DEVTOOLS") != nullptr);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, "is-controlled-by-automation",
+                                            options.automation ? TRUE : FALSE, nullptr));
+  webkit_web_view_set_background_color(shell.view, &kInk);
+  g_signal_connect(shell.view, "notify::title", G_CALLBACK(on_title), &shell);
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  // window.close() from the page, or a driver closing it, closes the window.
+  g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
+  bridge.connect_view(shell.view);
+  gtk::watch_file_drops(shell.view);
+
+  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(shell.view, "app://tessel/index.html");
+  gtk_widget_show_all(GTK_WIDGET(shell.window));
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+  gtk_main();
+  return 0;
+}
+
+}  // namespace tessel
