@@ -10,6 +10,7 @@ void register_all_commands(Backend& backend) {
   register_launch_commands(backend);
   register_ops_commands(backend);
   register_name_commands(backend);
+  register_rename_commands(backend);
 }
 
 }  // namespace tessel

@@ -14,6 +14,7 @@ void register_place_commands(Backend& backend);  // drives, places
 void register_launch_commands(Backend& backend);  // open_default, reveal, open_with, edit_external, terminal_here, run_command, launch_args
 void register_ops_commands(Backend& backend);    // queue_job, cancel_job, conflicts, undo, undo_list
 void register_name_commands(Backend& backend);   // new_item
+void register_rename_commands(Backend& backend);  // rename_many
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);
