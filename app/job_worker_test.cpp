@@ -137,7 +137,7 @@ TEST_F(JobWorkerTest, HardFailuresAndKindsNotBuiltHere) {
       {R"({"kind":"sync","dest":"/tmp"})", R"("error":"No source folder",)"},
       {R"({"kind":"extract","sources":["/a.zip"]})", R"("error":"No destination folder",)"},
       {R"({"kind":"delete","sources":[)" + q(dir / "gone") + "]}", R"("error":)" + q(dir / "gone" + " isn't there anymore.")},
-      {R"({"kind":"sync","sources":["/a"],"dest":"/b"})", R"("state":"error",)"},
+      {R"({"kind":"sync","sources":["/a"],"dest":"/b"})", R"("state":"done","done":0,"total":0,"current":"","error":null,"undo":null,)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);

@@ -26,6 +26,10 @@ SysResult<Ok> create_new_file(const std::string& path);
 // with the system's error across file systems, so it never copies by itself.
 SysResult<Ok> rename_no_replace(const std::string& from, const std::string& to);
 
+// The id of this process, for short-lived names that must not clash with
+// another process's (a batch rename's temporary names).
+uint64_t process_id();
+
 // Removes an empty folder.
 SysResult<Ok> remove_empty_folder(const std::string& path);
 

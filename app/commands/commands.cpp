@@ -12,6 +12,7 @@ void register_all_commands(Backend& backend) {
   register_name_commands(backend);
   register_search_commands(backend);
   register_analysis_commands(backend);
+  register_rename_commands(backend);
 }
 
 }  // namespace tessel

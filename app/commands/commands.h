@@ -16,6 +16,7 @@ void register_ops_commands(Backend& backend);    // queue_job, cancel_job, confl
 void register_name_commands(Backend& backend);   // new_item
 void register_search_commands(Backend& backend);  // search_start
 void register_analysis_commands(Backend& backend);  // folder_size, checksums, compare_dirs
+void register_rename_commands(Backend& backend);  // rename_many
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

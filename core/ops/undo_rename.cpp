@@ -1,12 +1,19 @@
-// Undo of a batch rename: the batch rename run backwards. Batch rename is
-// not built yet, so no RenameRecord is ever journaled; this answers plainly
-// should one appear.
+// Undo of a batch rename: the same batch rename run backwards, each item
+// asked to take back the name it had. Nothing new is journaled.
+#include "core/ops/op_paths.h"
+#include "core/ops/rename_batch.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
 
-Result<std::string> undo_rename(const RenameRecord&) {
-  return fail(std::string("Renaming back isn't available in this version of Tessel."));
+Result<std::string> undo_rename(const RenameRecord& record) {
+  RenamePairs back;
+  back.reserve(record.pairs.size());
+  for (const auto& [from, to] : record.pairs) back.emplace_back(to, last_component(from));
+  auto [done, error] = rename_batch(back, NameCheck::Restore);
+  if (error) return fail(std::move(*error));
+  const size_t n = record.pairs.size();
+  return "Renamed " + std::to_string(n) + (n == 1 ? " item" : " items") + " back";
 }
 
 }  // namespace tessel

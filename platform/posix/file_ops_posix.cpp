@@ -116,6 +116,8 @@ SysResult<Ok> rename_no_replace(const std::string& from, const std::string& to) 
   return status_of(rename(from.c_str(), to.c_str()));
 }
 
+uint64_t process_id() { return static_cast<uint64_t>(getpid()); }
+
 SysResult<Ok> remove_empty_folder(const std::string& path) { return status_of(rmdir(path.c_str())); }
 
 SysResult<Ok> remove_file(const std::string& path) { return status_of(unlink(path.c_str())); }
