@@ -57,10 +57,12 @@ void serve_asset(const httplib::Request& req, httplib::Response& res) {
   }
 }
 
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
 void refuse(httplib::Response& res, int status, const std::string& message, bool json) {
   res.status = status;
   if (json) {
-    res.set_content("{\"err\":" + json_string(message) + "}", "application/json");
+    res.set_content("{\"err\":" + json_string(message) + "}", kJsonType);
   } else {
     res.set_content(message + "\n", "text/plain; charset=utf-8");
   }
@@ -134,8 +136,12 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
   auto answer = promise.get_future();
   backend_.invoke(req.matches[1].str(), req.body, [&promise](Reply r) { promise.set_value(std::move(r)); });
   Reply reply = answer.get();
+  // Answers go out uncompressed: on loopback compressing only costs time
+  // (a 20 MB listing took over a minute at the library's brotli level). The
+  // library compresses "application/json" exactly, so the charset parameter
+  // keeps it from doing so.
   res.set_content(reply.ok ? "{\"ok\":" + reply.value + "}" : "{\"err\":" + json_string(reply.value) + "}",
-                  "application/json");
+                  kJsonType);
 }
 
 void ServeDoor::events(httplib::Response& res) {
