@@ -10,9 +10,15 @@ void register_entry_commands(Backend& backend) {
     auto args = call.args.decode<std::string, bool>("path", "hidden");
     if (!args) return fail(args.error());
     auto& [path, hidden] = *args;
-    auto entries = list_dir(path, hidden ? ShowHidden::Yes : ShowHidden::No);
-    if (!entries) return fail(entries.error());
-    return to_json(*entries);
+    // Each entry is written as it is read: a large folder is never held twice.
+    rapidjson::StringBuffer buf;
+    JsonWriter w(buf);
+    w.StartArray();
+    auto status = for_each_entry(path, hidden ? ShowHidden::Yes : ShowHidden::No,
+                                 [&w](const Entry& e) { write_json(w, e); });
+    if (!status) return fail(status.error());
+    w.EndArray();
+    return std::string(buf.GetString(), buf.GetSize());
   });
 
   backend.add("stat", [](const Call& call) -> CommandResult {

@@ -1,5 +1,7 @@
 #include "core/entries/entry.h"
 
+#include <optional>
+
 #include "core/text/utf8.h"
 
 namespace tessel {
@@ -102,10 +104,10 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return out;
 }
 
-Result<std::vector<Entry>> list_dir(const std::string& path, ShowHidden hidden) {
+Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
+                                   const std::function<void(const Entry&)>& visit) {
   auto reader = platform::FolderReader::open(path);
   if (!reader) return fail(io_error_message(reader.error(), path));
-  std::vector<Entry> out;
   while (auto item = (*reader)->next()) {
     if (!*item) continue;  // an enumeration step that failed is skipped
     const std::string& raw = item->value();
@@ -114,15 +116,20 @@ Result<std::vector<Entry>> list_dir(const std::string& path, ShowHidden hidden) 
     if (!own) continue;  // vanished or unreadable: left out
     std::string name = lossy_utf8(raw);
     std::string child_path = join_path(path, name);
+    std::optional<NodeInfo> target;
     if (own->type == NodeType::Link) {
-      auto target = (*reader)->child_info(raw, FollowLinks::Yes);
-      if (target) {
-        out.push_back(make_entry(std::move(child_path), std::move(name), *own, &*target));
-        continue;
-      }
+      auto followed = (*reader)->child_info(raw, FollowLinks::Yes);
+      if (followed) target = *followed;
     }
-    out.push_back(make_entry(std::move(child_path), std::move(name), *own, nullptr));
+    visit(make_entry(std::move(child_path), std::move(name), *own, target ? &*target : nullptr));
   }
+  return Ok{};
+}
+
+Result<std::vector<Entry>> list_dir(const std::string& path, ShowHidden hidden) {
+  std::vector<Entry> out;
+  auto status = for_each_entry(path, hidden, [&](const Entry& e) { out.push_back(e); });
+  if (!status) return fail(status.error());
   return out;
 }
 

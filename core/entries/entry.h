@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,12 @@ std::string io_error_message(const platform::SysError& error, std::string_view p
 std::string join_path(std::string_view folder, std::string_view name);
 
 enum class ShowHidden { No, Yes };
+
+// Calls `visit` with each entry of the folder in the system's order, without
+// collecting them (the listing command writes each one out at once). Fails,
+// before any visit, only when the folder cannot be opened.
+Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
+                                   const std::function<void(const Entry&)>& visit);
 
 // The folder's entries in the system's order. Objects that vanish or cannot
 // be read while listing are left out; only a folder that cannot be opened
