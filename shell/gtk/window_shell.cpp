@@ -137,6 +137,8 @@ int run_window(Backend& backend, const WindowOptions& options) {
                                             options.automation ? TRUE : FALSE, nullptr));
   webkit_web_view_set_background_color(shell.view, &kInk);
   g_signal_connect(shell.view, "notify::title", G_CALLBACK(on_title), &shell);
+  // window.close() from the page, or a driver closing it, closes the window.
+  g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   bridge.connect_view(shell.view);
   gtk::watch_file_drops(shell.view);
 
