@@ -27,12 +27,14 @@ afterAll(async () => {
 });
 
 describe('the desktop window', () => {
-  it('shows the page titled "Tessel" and lists the launch folder', async () => {
-    expect(await s.send('GET', '/title')).toBe('Tessel');
+  it('shows the launch folder in the first pane, the window titled after it', async () => {
+    // Inside the window the title is the active tab's title and " - Tessel".
+    expect(await s.send('GET', '/title')).toBe('fixture folder - Tessel');
     expect(await s.execute("return document.getElementById('app').dataset.transport")).toBe('desktop');
-    expect(await s.execute("return document.querySelector('h1').textContent")).toBe(fx.folder);
-    const rows = await s.execute("return [...document.querySelectorAll('.listing li')].map(e => e.textContent)");
-    expect(rows).toEqual(['Sub Folder/', 'dot.png', 'notes.txt', 'page.html']);
+    const rows = await s.execute(
+      "return [...document.querySelectorAll('.pane[data-pane=\"0\"] .row .nm')].map(e => e.textContent)",
+    );
+    expect(rows).toEqual(['Sub Folder', 'dot.png', 'notes.txt', 'page.html']);
   });
 
   it('opens at 1320×820, centred, and cannot be made smaller than 760×480', async () => {
