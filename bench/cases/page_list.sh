@@ -10,17 +10,15 @@ if [ ! -f "$list/.complete" ]; then
 fi
 hyperfine --warmup 2 --runs 10 --export-json "$work/page_list_backend.json" \
   "$bin call list_dir '{\"path\":\"$list\",\"hidden\":false}' >/dev/null" >/dev/null
-# Once as the browser asks (it offers brotli), once offering only gzip.
-for gzip in 0 1; do
-  PAGE_GZIP=$gzip node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list_$gzip.json"
-  python3 - "$work/page_list_backend.json" "$work/page_list_$gzip.json" "$gzip" <<'PY'
+node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
+python3 - "$work/page_list_backend.json" "$work/page_list.json" <<'PY'
 import json, sys
 backend = json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000
 p = json.load(open(sys.argv[2]))
-how = "gzip only" if sys.argv[3] == "1" else "as the browser asks"
-print(f"page first rows 100k ({how}): navigation to rows {p['firstRowsMs']:.0f} ms, backend list_dir {backend:.0f} ms "
-      f"(the call in the page {p['listDirMs']:.0f} ms), ratio = {p['firstRowsMs'] / backend:.2f} (aim < 2)")
-print(f"page scroll 100k ({how}): {p['frames']} frames to row {p['lastRowDrawn']}, max {p['frameMaxMs']:.1f} ms, "
+own = p['firstRowsMs'] - p['listDirMs']
+print(f"page first rows 100k: navigation to rows {p['firstRowsMs']:.0f} ms, backend list_dir {backend:.0f} ms, "
+      f"ratio = {p['firstRowsMs'] / backend:.2f} (aim < 2); of it the call through the transport "
+      f"{p['listDirMs']:.0f} ms, the page's own work (sort, draw) {own:.0f} ms")
+print(f"page scroll 100k: {p['frames']} frames to row {p['lastRowDrawn']}, max {p['frameMaxMs']:.1f} ms, "
       f"p95 {p['frameP95Ms']:.1f} ms, mean {p['frameMeanMs']:.1f} ms (aim: none over 50 ms)")
 PY
-done

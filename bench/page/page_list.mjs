@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 const [bin, folder, work] = process.argv.slice(2);
+const runs = Number(process.env.PAGE_RUNS ?? 3);
 const require = createRequire(join(process.cwd(), 'ui', 'package.json'));
 const { chromium } = require('playwright-core');
 
@@ -34,13 +35,6 @@ const browser = await chromium.launchPersistentContext(profile, {
 });
 try {
   const page = browser.pages()[0] ?? (await browser.newPage());
-  if (process.env.PAGE_GZIP === '1') {
-    // Offer only gzip for command answers, to see the page's own cost apart
-    // from the server's choice of compression.
-    await page.route('**/call/**', (route) =>
-      route.continue({ headers: { ...route.request().headers(), 'accept-encoding': 'gzip' } }),
-    );
-  }
   await page.goto(url);
   await page.waitForSelector('#app[data-ready="true"]');
   // Start on a small folder, welcome seen.
@@ -49,17 +43,17 @@ try {
   });
   await page.reload();
   await page.waitForSelector('#app[data-ready="true"]');
-  const result = await page.evaluate(async (path) => {
+  const result = await page.evaluate(async ([path, runs]) => {
     const t = window.tessel;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const listTimes = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < runs; i++) {
       const t0 = performance.now();
       await t.commands.listDir(path, false);
       listTimes.push(performance.now() - t0);
     }
     const navTimes = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < runs; i++) {
       await t.actions.openDir('/');
       await frame();
       const t0 = performance.now();
@@ -100,7 +94,7 @@ try {
       frameP95Ms: sorted[Math.floor(sorted.length * 0.95)],
       frameMeanMs: frames.reduce((a, b) => a + b, 0) / frames.length,
     };
-  }, folder);
+  }, [folder, runs]);
   console.log(JSON.stringify(result));
 } finally {
   await browser.close();
