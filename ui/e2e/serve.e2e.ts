@@ -54,13 +54,19 @@ function raw(
 }
 
 describe('the page over tessel serve', () => {
-  it('loads with its title and lists the launch folder through list_dir', async () => {
+  it('loads with its title and lists a folder through list_dir', async () => {
     expect(await page.title()).toBe('Tessel');
     expect(page.url()).toBe(`${server.origin}/`); // the token left the address bar
     expect(await page.getAttribute('#app', 'data-transport')).toBe('http');
-    expect(await page.textContent('h1')).toBe(fx.folder);
-    const rows = await page.$$eval('.listing li', (els) => els.map((e) => e.textContent));
-    expect(rows).toEqual(['Sub Folder/', 'dot.png', 'notes.txt', 'page.html']);
+    // The folder is opened by typing its path into the first pane's path bar.
+    await page.keyboard.press('Escape'); // the welcome dialog of a first start
+    await page.click('.pane[data-pane="0"] .crumbs', { position: { x: 600, y: 10 } });
+    await page.getByRole('textbox', { name: 'Path' }).fill(fx.folder);
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.textContent('.pane[data-pane="0"] .crumb.last')).toBe('fixture folder');
+    await expect
+      .poll(() => page.$$eval('.pane[data-pane="0"] .row .nm', (els) => els.map((e) => e.textContent)))
+      .toEqual(['Sub Folder', 'dot.png', 'notes.txt', 'page.html']);
   });
 
   it('serves the page with its content security policy', async () => {
@@ -95,7 +101,6 @@ describe('the page over tessel serve', () => {
         }),
     );
     expect(payload).toEqual({ id: 9, done: true });
-    await expect.poll(() => page.textContent('.events')).toMatch(/last on "search"/);
   });
 
   it('loads an image and a byte range through the file route', async () => {

@@ -27,19 +27,21 @@ afterAll(async () => {
 });
 
 describe('the desktop window', () => {
-  it('shows the page titled "Tessel" and lists the launch folder', async () => {
-    expect(await s.send('GET', '/title')).toBe('Tessel');
+  it('shows the launch folder in the first pane, the window titled after it', async () => {
+    // Inside the window the title is the active tab's title and " - Tessel".
+    expect(await s.send('GET', '/title')).toBe('fixture folder - Tessel');
     expect(await s.execute("return document.getElementById('app').dataset.transport")).toBe('desktop');
-    expect(await s.execute("return document.querySelector('h1').textContent")).toBe(fx.folder);
-    const rows = await s.execute("return [...document.querySelectorAll('.listing li')].map(e => e.textContent)");
-    expect(rows).toEqual(['Sub Folder/', 'dot.png', 'notes.txt', 'page.html']);
+    const rows = await s.execute(
+      "return [...document.querySelectorAll('.pane[data-pane=\"0\"] .row .nm')].map(e => e.textContent)",
+    );
+    expect(rows).toEqual(['Sub Folder', 'dot.png', 'notes.txt', 'page.html']);
   });
 
   it('opens at 1320×820, centred, and cannot be made smaller than 760×480', async () => {
     const rect = await s.send('GET', '/window/rect');
     expect([rect.width, rect.height]).toEqual([1320, 820]);
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: fx.env }).toString();
-    expect(tree).toMatch(/"Tessel": \("tessel" "Tessel"\)\s+1320x820\+300\+130/);
+    expect(tree).toMatch(/"fixture folder - Tessel": \("tessel" "Tessel"\)\s+1320x820\+300\+130/);
     await s.send('POST', '/window/rect', { width: 500, height: 300 });
     await new Promise((r) => setTimeout(r, 300));
     const small = await s.send('GET', '/window/rect');

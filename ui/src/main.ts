@@ -1,77 +1,146 @@
-// Start-up of the page. Until the full frame is built, the page shows a
-// plain listing of the launch folder (else the home place, else "/"),
-// which proves the whole path from page to backend.
-import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './backend/api';
-import { commandTable, launchArgs, listDir, places } from './backend/commands';
-import { messageOf, type Channel } from './backend/transport';
-import type { Entry } from './backend/types';
+// Start-up of the page: settings, the frame, the panes restored from the last
+// run, their first loads, events, keys and the welcome dialog.
+import { assetUrl, callBackend, onBackendEvent, onFileDrop, pickFolder, transport } from './backend/api';
+import { commandTable, drives, launchArgs, places } from './backend/commands';
+import { showDialog, showToast } from './dialogs';
+import { applyScale, buildFrame, frame, installRefreshOnFocus, setAdvanced, showWelcome, zoomStep } from './frame';
+import { normalizePath, type Location } from './lib/paths';
+import { calcFolderSizes, renameInPlace, setView, sortBy, toggleHidden } from './list';
+import * as panes from './panes';
+import { selectPath } from './selection';
+import { activePane, activeTab, hooks, page, readSettings } from './state';
 
 declare global {
   interface Window {
-    // The backend access, for scripting the page from the developer tools
-    // and from the end-to-end tests.
+    // The backend access and the page's state and actions, for scripting the
+    // page from the developer tools and from the end-to-end tests.
     tessel?: object;
   }
 }
 
-window.tessel = { callBackend, onBackendEvent, assetUrl, pickFolder, commands: commandTable };
+page.settings = readSettings();
 
-async function startFolder(): Promise<string> {
-  const args = await launchArgs().catch(() => [] as string[]);
-  if (args.length > 0) return args[0];
-  const home = await places()
-    .then((list) => list.find((p) => p.id === 'home')?.path)
-    .catch(() => undefined);
-  return home ?? '/';
-}
-
-function text(tag: string, content: string, className?: string): HTMLElement {
-  const el = document.createElement(tag);
-  el.textContent = content;
-  if (className) el.className = className;
-  return el;
-}
-
-function renderListing(root: HTMLElement, folder: string, entries: Entry[] | string): void {
-  const heading = text('h1', folder, 'folder');
-  root.replaceChildren(heading);
-  if (typeof entries === 'string') {
-    root.append(text('p', entries, 'error'));
-    return;
+function isLocation(v: unknown): v is Location {
+  if (v === null || typeof v !== 'object') return false;
+  const l = v as Record<string, unknown>;
+  const text = (k: string) => typeof l[k] === 'string';
+  switch (l.kind) {
+    case 'pc':
+      return true;
+    case 'dir':
+      return text('path');
+    case 'search':
+      return text('root') && text('query') && text('content');
+    case 'archive':
+      return text('archive') && text('inner');
+    default:
+      return false;
   }
-  const list = document.createElement('ul');
-  list.className = 'listing';
-  const sorted = [...entries].sort(
-    (a, b) => Number(b.is_dir) - Number(a.is_dir) || a.name.localeCompare(b.name),
-  );
-  for (const e of sorted) {
-    const row = text('li', e.name + (e.is_dir ? '/' : ''), e.is_dir ? 'dir' : 'file');
-    row.dataset.path = e.path;
-    list.append(row);
-  }
-  root.append(list, text('p', `${entries.length} items`, 'count'));
 }
 
-async function start(): Promise<void> {
-  const root = document.getElementById('app')!;
+// A stored snapshot as Locations; anything malformed is left out.
+function storedTabs(index: number): { tabs: Location[]; active: number } | null {
+  const list = Array.isArray(page.settings.panes) ? page.settings.panes : [];
+  const snap = list[index] as unknown;
+  if (snap === null || typeof snap !== 'object') return null;
+  const s = snap as { tabs?: unknown; active?: unknown };
+  const tabs = Array.isArray(s.tabs) ? s.tabs.filter(isLocation) : [];
+  return { tabs, active: typeof s.active === 'number' ? s.active : 0 };
+}
+
+const clampIndex = (i: number, n: number) => Math.max(0, Math.min(Number.isInteger(i) ? i : 0, n - 1));
+
+export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;
-  const status = text('p', 'No events yet.', 'events');
-  let heard = 0;
-  for (const channel of ['job', 'search'] as Channel[]) {
-    onBackendEvent(channel, () => {
-      heard += 1;
-      status.textContent = `${heard} ${heard === 1 ? 'event' : 'events'}, last on "${channel}".`;
-    });
+  page.inShell = transport().kind === 'desktop';
+  // 1. Scale and mode class.
+  applyScale();
+  document.body.classList.toggle('advanced', page.settings.advanced === true);
+  // 2. The frame.
+  buildFrame(root);
+  // 3. Places and drives together; a failure is an empty list.
+  const [placeList, driveList] = await Promise.all([
+    places().catch(() => []),
+    drives().catch(() => []),
+  ]);
+  page.places = placeList;
+  page.drives = driveList;
+  // 4. The initial tabs.
+  const stored = [storedTabs(0), storedTabs(1)];
+  const hasStored = Array.isArray(page.settings.panes) && page.settings.panes.length > 0;
+  const place = (id: string): Location[] => {
+    const p = placeList.find((x) => x.id === id);
+    return p ? [{ kind: 'dir', path: p.path }] : [{ kind: 'pc' }];
+  };
+  let first = hasStored ? (stored[0]?.tabs ?? []) : place('home');
+  const second = hasStored ? (stored[1]?.tabs ?? stored[0]?.tabs ?? []) : place('downloads');
+  let firstActive = stored[0]?.active ?? 0;
+  // 5. A folder given on the command line replaces the first pane's tabs.
+  const args = await launchArgs().catch(() => [] as string[]);
+  if (Array.isArray(args) && typeof args[0] === 'string') {
+    first = [{ kind: 'dir', path: normalizePath(args[0]) }];
+    firstActive = 0;
   }
-  const folder = await startFolder();
-  const main = document.createElement('main');
-  root.replaceChildren(main, status);
-  try {
-    renderListing(main, folder, await listDir(folder, false));
-  } catch (err) {
-    renderListing(main, folder, messageOf(err));
-  }
-  root.dataset.ready = 'true';
+  // 6. The two panes.
+  const a = panes.buildPane(0, first);
+  a.active = clampIndex(firstActive, a.tabs.length);
+  const b = panes.buildPane(1, second);
+  b.active = clampIndex(stored[1]?.active ?? stored[0]?.active ?? 0, b.tabs.length);
+  page.panes = [a, b];
+  frame.panes!.append(a.el, b.el);
+  // 7. The active pane and dual mode.
+  page.active = page.settings.dual ? clampIndex(page.settings.activePane, 2) : 0;
+  panes.applyDual();
+  // 8. Sidebar, command bar, prompt; both active tabs load; status and preview.
+  hooks.renderSidebar();
+  hooks.renderCommandBar();
+  hooks.renderPrompt();
+  const loads = page.panes.map((p) => panes.loadPane(p));
+  hooks.renderStatusBar();
+  hooks.renderPreview();
+  // 9. Events.
+  onBackendEvent('job', (payload) => hooks.onJobEvent?.(payload));
+  onBackendEvent('search', (payload) => hooks.onSearchEvent?.(payload));
+  // 10. Keys.
+  document.addEventListener('keydown', (e) => {
+    if (page.dialogs > 0 || page.renaming) return;
+    hooks.keyHandler?.(e);
+  });
+  document.addEventListener('keydown', (e) => hooks.dragKeyHandler?.(e), true);
+  // 11. Refresh on return.
+  installRefreshOnFocus();
+  // 13. Focus on the active list.
+  activePane().listEl.focus();
+  // 14. Files dropped from outside the window.
+  if (page.inShell) onFileDrop((drop) => hooks.onFileDrop?.(drop));
+  void Promise.all(loads).then(() => (root.dataset.ready = 'true'));
+  // 15. The welcome dialog.
+  void showWelcome();
 }
 
-void start();
+window.tessel = {
+  callBackend,
+  onBackendEvent,
+  assetUrl,
+  pickFolder,
+  commands: commandTable,
+  page,
+  hooks,
+  actions: {
+    ...panes,
+    activePane,
+    activeTab,
+    setAdvanced,
+    zoomStep,
+    setView,
+    sortBy,
+    toggleHidden,
+    calcFolderSizes,
+    renameInPlace,
+    selectPath,
+    showDialog,
+    showToast,
+  },
+};
+
+void startPage(document.getElementById('app')!);

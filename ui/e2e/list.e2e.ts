@@ -1,0 +1,143 @@
+// The file list in Chromium against `tessel serve`: order, views, empty
+// states, hidden files, the virtual list and in-place rename.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowNames, startRig, type PageRig } from './page_harness';
+
+let rig: PageRig;
+let page: Page;
+let many: string;
+
+beforeAll(async () => {
+  rig = await startRig();
+  page = rig.page;
+  many = join(rig.fx.root, 'many');
+  mkdirSync(many);
+  for (let i = 0; i < 2000; i++) writeFileSync(join(many, `item ${i}.txt`), '');
+});
+
+afterAll(async () => {
+  await rig?.close();
+});
+
+const pane0 = '.pane[data-pane="0"]';
+const head = (label: string) => page.locator(`${pane0} .colhead button`, { hasText: label });
+
+describe('order', () => {
+  it('keeps folders first, reads digits as numbers and flips on the same column', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt']);
+    expect(await head('Name').textContent()).toBe('Name▲');
+    await head('Name').click();
+    expect(await rowNames(page)).toEqual(['zeta', 'Sub Folder', 'empty', 'file10.txt', 'file2.txt', 'File1.TXT', 'dot.png']);
+    expect(await head('Name').textContent()).toBe('Name▼');
+    // Size starts descending; folders without a size stay first, by name.
+    await head('Size').click();
+    expect(await rowNames(page)).toEqual(['zeta', 'Sub Folder', 'empty', 'file2.txt', 'File1.TXT', 'dot.png', 'file10.txt']);
+    await head('Type').click();
+    expect((await rowNames(page)).slice(3)).toEqual(['dot.png', 'File1.TXT', 'file2.txt', 'file10.txt']);
+    expect(await page.textContent(`${pane0} .info`)).toBe('7 items');
+  });
+
+  it('draws sizes, types and dates in the details columns', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    const cells = await page.$$eval(`${pane0} .row`, (rows) =>
+      Object.fromEntries(rows.map((r) => [r.querySelector('.nm')!.textContent, [r.querySelector('.c-type')!.textContent, r.querySelector('.c-size')!.textContent, r.querySelector('.c-date')!.textContent]])),
+    );
+    expect(cells['file2.txt'].slice(0, 2)).toEqual(['TXT text', '2.0 KB']);
+    expect(cells['dot.png'].slice(0, 2)).toEqual(['PNG image', '70 B']);
+    expect(cells['zeta'].slice(0, 2)).toEqual(['Folder', '']);
+    expect(cells['zeta'][2]).toMatch(/\d{4}/);
+  });
+});
+
+describe('views and states', () => {
+  it('shows tiles with a thumbnail in grid view and remembers the view', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    await act(page, 'setView', 'grid');
+    expect(await page.isHidden(`${pane0} .colhead`)).toBe(true);
+    const img = page.locator(`${pane0} .row.tile img`);
+    expect(await img.count()).toBe(1);
+    await expect.poll(() => img.evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth)).toBe(1);
+    expect(await page.locator(`${pane0} .row.tile`).first().getAttribute('title')).toBe('empty\nFolder');
+    expect(await page.evaluate(() => JSON.parse(localStorage.getItem('tesselpc.settings.v1')!).view)).toBe('grid');
+    // A grid narrower than one tile still shows one per line.
+    await page.setViewportSize({ width: 170, height: 800 });
+    await page.waitForTimeout(100);
+    const lefts = await page.$$eval(`${pane0} .row.tile`, (t) => t.map((e) => (e as HTMLElement).style.left));
+    expect(new Set(lefts).size).toBe(1);
+    await page.setViewportSize({ width: 1300, height: 800 });
+  });
+
+  it('shows the empty-folder panel', async () => {
+    await restart(page, at([join(rig.tree, 'empty')]));
+    await idle(page);
+    expect(await page.textContent(`${pane0} .empty`)).toBe('This folder is empty.Drag files here, or press F7 for a new folder.');
+    expect(await page.textContent(`${pane0} .info`)).toBe('0 items');
+  });
+
+  it('shows hidden files dimmed once they are switched on', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    expect(await rowNames(page)).not.toContain('.hidden');
+    await act(page, 'toggleHidden');
+    await idle(page);
+    expect(await page.textContent('.notices')).toContain('Showing hidden and system files');
+    const cls = await page.locator(`${pane0} .row`, { hasText: '.hidden' }).getAttribute('class');
+    expect(cls).toContain('dim');
+  });
+
+  it('draws drive rows with usage bars on "This PC"', async () => {
+    await restart(page, { seenWelcome: true, panes: [{ tabs: [{ kind: 'pc' }], active: 0 }] }, '?demo');
+    await idle(page);
+    expect(await rowNames(page)).toEqual(['Local Disk (/)', 'USB drive (/media)']);
+    const widths = await page.$$eval(`${pane0} .bar > span`, (b) => b.map((e) => (e as HTMLElement).style.width));
+    expect(widths).toEqual(['61%', '6%']);
+    expect(await page.isHidden(`${pane0} .colhead`)).toBe(true);
+  });
+});
+
+describe('the virtual list', () => {
+  it('draws only the visible window and scrolls over the whole folder', async () => {
+    await restart(page, at([many]));
+    await idle(page);
+    expect(await page.textContent(`${pane0} .info`)).toBe('2,000 items');
+    const count = () => page.locator(`${pane0} .row`).count();
+    expect(await count()).toBeLessThan(40);
+    const spacer = await page.$eval(`${pane0} .spacer`, (s) => (s as HTMLElement).style.height);
+    expect(spacer).toBe(`${2000 * 34 + 8}px`);
+    await page.$eval(`${pane0} .list`, (l) => (l.scrollTop = l.scrollHeight));
+    await expect.poll(async () => (await rowNames(page)).at(-1)).toBe('item 1999.txt');
+    expect(await count()).toBeLessThan(40);
+  });
+});
+
+describe('in-place rename', () => {
+  it('does nothing for an unchanged name and shows the backend\'s refusal', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    await page.locator(`${pane0} .row`, { hasText: 'file10.txt' }).click();
+    await act(page, 'renameInPlace');
+    const field = page.getByRole('textbox', { name: 'New name' });
+    expect(await field.evaluate((f: HTMLInputElement) => [f.selectionStart, f.selectionEnd])).toEqual([0, 6]);
+    await field.press('Enter');
+    expect(await page.locator('.notice').count()).toBe(0);
+    await act(page, 'renameInPlace');
+    await field.fill('renamed.txt');
+    await field.press('Enter');
+    const refusal = await page.evaluate(() =>
+      (window as any).tessel.commands.renameMany([['/x', 'y']]).then(() => null, (e: string) => e),
+    );
+    if (refusal === null) {
+      await expect.poll(() => rowNames(page)).toContain('renamed.txt');
+    } else {
+      await expect.poll(() => page.textContent('.notice.error')).toContain(refusal);
+      expect(await rowNames(page)).toContain('file10.txt');
+    }
+  });
+});

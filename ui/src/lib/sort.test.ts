@@ -1,0 +1,87 @@
+import { describe, expect, it } from 'vitest';
+import { chooseSort, compareNames, makeCollator, NameKeys, sortEntries, type SortableRow } from './sort';
+
+const row = (name: string, is_dir = false, size = 0, modified = 0): SortableRow => ({
+  name,
+  path: '/x/' + name,
+  is_dir,
+  size,
+  modified,
+  ext: !is_dir && name.lastIndexOf('.') > 0 ? name.slice(name.lastIndexOf('.') + 1).toLowerCase() : '',
+});
+const names = (rows: SortableRow[]) => rows.map((r) => r.name);
+const keys = new NameKeys(makeCollator('en-US'));
+
+describe('sortEntries', () => {
+  const rows = [row('file10.txt', false, 5), row('b', true), row('File2.txt', false, 5), row('a', true), row('z.md', false, 1)];
+
+  it('puts folders first and reads digits as numbers', () => {
+    expect(names(sortEntries(rows, 'name', false, new Map(), keys))).toEqual(['a', 'b', 'File2.txt', 'file10.txt', 'z.md']);
+    expect(names(sortEntries(rows, 'name', true, new Map(), keys))).toEqual(['b', 'a', 'z.md', 'file10.txt', 'File2.txt']);
+  });
+
+  it('sorts by size with unknown folders as -1 and ties by name', () => {
+    const sizes = new Map([['/x/b', 100]]);
+    expect(names(sortEntries(rows, 'size', false, sizes, keys))).toEqual(['a', 'b', 'z.md', 'File2.txt', 'file10.txt']);
+    expect(names(sortEntries(rows, 'size', true, sizes, keys))).toEqual(['b', 'a', 'file10.txt', 'File2.txt', 'z.md']);
+    // A calculation under way (-2) sorts below an unknown size.
+    expect(names(sortEntries(rows, 'size', false, new Map([['/x/b', -2]]), keys)).slice(0, 2)).toEqual(['b', 'a']);
+  });
+
+  it('sorts by type and by date', () => {
+    const r = [row('b.txt', false, 0, 3), row('a.zip', false, 0, 1), row('c.doc', false, 0, 2)];
+    expect(names(sortEntries(r, 'type', false, new Map(), keys))).toEqual(['c.doc', 'b.txt', 'a.zip']);
+    expect(names(sortEntries(r, 'modified', false, new Map(), keys))).toEqual(['a.zip', 'c.doc', 'b.txt']);
+  });
+
+  it('keeps the backend order of names equal but for case or accents', () => {
+    const r = [row('Resume'), row('résumé'), row('RESUME')];
+    expect(names(sortEntries(r, 'name', false, new Map(), keys))).toEqual(['Resume', 'résumé', 'RESUME']);
+    expect(names(sortEntries(r, 'name', true, new Map(), keys))).toEqual(['Resume', 'résumé', 'RESUME']);
+  });
+});
+
+describe('the key fast path', () => {
+  it('orders ASCII names exactly as the collator does', () => {
+    const collator = makeCollator('en-US');
+    expect(keys.usable).toBe(true);
+    // A fixed pseudo-random set over the characters that matter most.
+    const alphabet = 'aAbBzZ0123456789 ._-~()[]#!,+=@$%&';
+    let seed = 7;
+    const rand = () => ((seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff);
+    const list: string[] = ['file2', 'file10', 'file02', 'a1b', 'a01b', 'a1', 'a', '10', '9', ' a', '_a', 'a.b', 'a-b'];
+    for (let i = 0; i < 3000; i++) {
+      let s = '';
+      const len = 1 + Math.floor(rand() * 8);
+      for (let j = 0; j < len; j++) s += alphabet[Math.floor(rand() * alphabet.length)];
+      list.push(s);
+    }
+    for (let i = 0; i + 1 < list.length; i++) {
+      const [a, b] = [list[i], list[(i * 7919 + 13) % list.length]];
+      expect(Math.sign(compareNames(a, b, keys)), `${a} vs ${b}`).toBe(Math.sign(collator.compare(a, b)));
+    }
+  });
+
+  it('falls back to the collator beyond ASCII', () => {
+    expect(keys.key('é')).toBeNull();
+    expect(compareNames('é', 'E', keys)).toBe(0);
+    expect(compareNames('Ärger', 'Zebra', keys)).toBeLessThan(0);
+  });
+
+  it('is not used where a language tailors letters', () => {
+    expect(new NameKeys(makeCollator('da')).usable).toBe(false);
+  });
+});
+
+describe('chooseSort', () => {
+  it.each<[string, boolean, string, string, boolean]>([
+    ['name', false, 'modified', 'modified', true],
+    ['name', false, 'size', 'size', true],
+    ['size', true, 'type', 'type', false],
+    ['modified', true, 'name', 'name', false],
+    ['name', false, 'name', 'name', true],
+    ['size', true, 'size', 'size', false],
+  ])('%s/%s then %s', (cur, desc, chosen, want, wantDesc) => {
+    expect(chooseSort(cur as never, desc, chosen as never)).toEqual({ sort: want, desc: wantDesc });
+  });
+});

@@ -1,0 +1,148 @@
+// The sort rule of the file list. Names compare in the user's locale,
+// ignoring case and accents, with runs of digits read as numbers. Pure.
+//
+// Comparing 100,000 names through Intl.Collator costs seconds, so names made
+// only of printable ASCII compare through a precomputed key instead: each
+// character becomes its primary weight as the collator itself ranks it, each
+// run of digits one number token. The key's plain text order equals the
+// collator's order for such names; the table is checked at load and the fast
+// path is used only in locales without tailoring of ASCII letters.
+
+export type SortKey = 'name' | 'modified' | 'type' | 'size';
+
+export interface SortableRow {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  size: number;
+  modified: number;
+  ext: string;
+}
+
+export function makeCollator(locale?: string): Intl.Collator {
+  return new Intl.Collator(locale, { numeric: true, sensitivity: 'base' });
+}
+
+const FIRST = 0x20;
+const LAST = 0x7e;
+
+/** Turns ASCII names into keys ordered as the collator orders them; null when it can't. */
+export class NameKeys {
+  // Key character of each printable ASCII code; 0 outside that range.
+  private readonly weight = new Uint16Array(128);
+  private readonly digitMark: number;
+  private readonly buf: number[] = [];
+  readonly usable: boolean;
+
+  constructor(readonly collator: Intl.Collator) {
+    const chars: string[] = [];
+    for (let c = FIRST; c <= LAST; c++) chars.push(String.fromCharCode(c));
+    chars.sort(collator.compare);
+    let rank = 1;
+    for (let i = 0; i < chars.length; i++) {
+      if (i > 0 && collator.compare(chars[i - 1], chars[i]) !== 0) rank += 1;
+      this.weight[chars[i].charCodeAt(0)] = FIRST + rank;
+    }
+    const zero = this.weight[0x30];
+    const nine = this.weight[0x39];
+    this.digitMark = zero;
+    // Digits must form one block of the order, and the language must not
+    // tailor ASCII letters (contractions such as Danish "aa").
+    let block = true;
+    for (let code = FIRST; code <= LAST; code++) {
+      const w = this.weight[code];
+      const digit = code >= 0x30 && code <= 0x39;
+      if (!digit && w >= zero && w <= nine) block = false;
+    }
+    const lang = collator.resolvedOptions().locale.split('-')[0];
+    this.usable = block && (lang === 'en' || lang === 'und' || lang === 'root');
+  }
+
+  key(name: string): string | null {
+    if (!this.usable) return null;
+    const out = this.buf;
+    out.length = 0;
+    const n = name.length;
+    for (let i = 0; i < n; i++) {
+      const c = name.charCodeAt(i);
+      if (c < FIRST || c > LAST) return null;
+      if (c >= 0x30 && c <= 0x39) {
+        let j = i;
+        while (j < n && name.charCodeAt(j) >= 0x30 && name.charCodeAt(j) <= 0x39) j++;
+        let start = i;
+        while (start < j - 1 && name.charCodeAt(start) === 0x30) start++;
+        // Leading zeros do not count; a longer number is the larger one.
+        out.push(this.digitMark, FIRST + (j - start));
+        for (let k = start; k < j; k++) out.push(name.charCodeAt(k));
+        i = j - 1;
+      } else {
+        out.push(this.weight[c]);
+      }
+    }
+    return String.fromCharCode.apply(null, out);
+  }
+}
+
+let shared: NameKeys | null = null;
+function sharedKeys(): NameKeys {
+  shared ??= new NameKeys(makeCollator());
+  return shared;
+}
+
+/** Compares two names by the name collation (user's locale unless given keys). */
+export function compareNames(a: string, b: string, keys: NameKeys = sharedKeys()): number {
+  const ka = keys.key(a);
+  const kb = keys.key(b);
+  if (ka !== null && kb !== null) return ka < kb ? -1 : ka > kb ? 1 : 0;
+  return keys.collator.compare(a, b);
+}
+
+/**
+ * A new list in the list's order: folders before files in either direction;
+ * then by the key (a folder's size is its calculated size, −2 while
+ * calculating, −1 when unknown); ties by name; all of it reversed when
+ * descending except the folders-first rule. Equal rows keep their order.
+ */
+export function sortEntries<R extends SortableRow>(
+  rows: readonly R[],
+  key: SortKey,
+  desc: boolean,
+  sizes: ReadonlyMap<string, number>,
+  keys: NameKeys = sharedKeys(),
+): R[] {
+  const n = rows.length;
+  const nameKey: (string | null)[] = new Array(n);
+  const extKey: (string | null)[] = key === 'type' ? new Array(n) : [];
+  const num: number[] = new Array(n);
+  for (let i = 0; i < n; i++) {
+    const r = rows[i];
+    nameKey[i] = keys.key(r.name);
+    if (key === 'type') extKey[i] = keys.key(r.ext);
+    if (key === 'size') num[i] = r.is_dir ? (sizes.get(r.path) ?? -1) : r.size;
+    else if (key === 'modified') num[i] = r.modified;
+  }
+  const text = (ka: string | null, kb: string | null, a: string, b: string): number =>
+    ka !== null && kb !== null ? (ka < kb ? -1 : ka > kb ? 1 : 0) : keys.collator.compare(a, b);
+  const sign = desc ? -1 : 1;
+  const order = Array.from({ length: n }, (_, i) => i);
+  order.sort((i, j) => {
+    const a = rows[i];
+    const b = rows[j];
+    if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+    let c = 0;
+    if (key === 'size' || key === 'modified') c = num[i] - num[j];
+    else if (key === 'type') c = text(extKey[i], extKey[j], a.ext, b.ext);
+    if (c === 0) c = text(nameKey[i], nameKey[j], a.name, b.name);
+    return sign * Math.sign(c);
+  });
+  return order.map((i) => rows[i]);
+}
+
+/**
+ * The key and direction after choosing a column: the same key flips the
+ * direction; a new one starts descending for size and date, ascending else.
+ */
+export function chooseSort(current: SortKey, desc: boolean, chosen: SortKey): { sort: SortKey; desc: boolean } {
+  if (chosen === current) return { sort: current, desc: !desc };
+  return { sort: chosen, desc: chosen === 'size' || chosen === 'modified' };
+}
