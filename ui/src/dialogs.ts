@@ -116,7 +116,10 @@ export function showDialog<T>(
     'div.backdrop',
     {
       onpointerdown: (e: PointerEvent) => {
-        if (e.target === backdrop) close(null);
+        if (e.target !== backdrop) return;
+        // No focus change from this press: the focus goes back where it was.
+        e.preventDefault();
+        close(null);
       },
     },
     dialog,
