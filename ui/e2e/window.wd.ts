@@ -41,7 +41,7 @@ describe('the desktop window', () => {
     const rect = await s.send('GET', '/window/rect');
     expect([rect.width, rect.height]).toEqual([1320, 820]);
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: fx.env }).toString();
-    expect(tree).toMatch(/"Tessel": \("tessel" "Tessel"\)\s+1320x820\+300\+130/);
+    expect(tree).toMatch(/"fixture folder - Tessel": \("tessel" "Tessel"\)\s+1320x820\+300\+130/);
     await s.send('POST', '/window/rect', { width: 500, height: 300 });
     await new Promise((r) => setTimeout(r, 300));
     const small = await s.send('GET', '/window/rect');

@@ -61,6 +61,20 @@ const CMP_COLORS: Record<string, string> = {
   same: '#3A4A66',
 };
 
+// Parsed icons, cloned per row: parsing markup for every drawn row costs
+// more than the rest of the row.
+const parsedIcons = new Map<string, Node>();
+function iconNode(markup: string): Node {
+  let node = parsedIcons.get(markup);
+  if (!node) {
+    const t = document.createElement('template');
+    t.innerHTML = markup;
+    node = t.content;
+    parsedIcons.set(markup, node);
+  }
+  return node.cloneNode(true);
+}
+
 function cmpDot(tab: Tab, row: Row): HTMLElement | null {
   const status = tab.cmp?.get(row.name.toLowerCase());
   if (!status) return null;
@@ -87,7 +101,13 @@ function sizeText(tab: Tab, row: Row): string {
 
 /** The element of one row, tile or drive row. */
 export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLElement {
-  const attrs = { class: rowClasses(pane, tab, row, index), 'data-i': index, role: 'row' };
+  const attrs = {
+    class: rowClasses(pane, tab, row, index),
+    'data-i': index,
+    role: 'row',
+    // A folder (not an archive member) takes drops of files.
+    'data-drop': row.is_dir && row.inArchive === undefined ? row.path : null,
+  };
   if (row.drive) {
     const { total, free, kind } = row.drive;
     const used = total > 0 ? Math.round(((total - free) / total) * 100) : 0;
@@ -95,7 +115,7 @@ export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLEl
     return el(
       'div',
       attrs,
-      el('span.drive-icon', { html: icon(kind === 'removable' ? 'usb' : kind === 'network' ? 'cloud' : 'drive') }),
+      el('span.drive-icon', null, iconNode(icon(kind === 'removable' ? 'usb' : kind === 'network' ? 'cloud' : 'drive'))),
       el(
         'span.drive-body',
         null,
@@ -110,10 +130,10 @@ export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLEl
     let pic: HTMLElement;
     if (thumbnailable(row)) {
       const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: false, alt: '' });
-      img.addEventListener('error', () => img.replaceWith(el('span.big-icon', { html: iconMarkup('image') })), { once: true });
+      img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
       pic = el('span.pic', null, img);
     } else {
-      pic = el('span.pic', null, el('span.big-icon', { html: iconMarkup(iconClassOf(row.name, row.is_dir)) }));
+      pic = el('span.pic', null, el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))));
     }
     return el(
       'div',
@@ -130,7 +150,7 @@ export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLEl
       'span.c-name',
       null,
       cmpDot(tab, row),
-      el('span.ico', { html: iconMarkup(iconClassOf(row.name, row.is_dir)) }),
+      el('span.ico', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))),
       el('span.nm-wrap', null, el('span.nm', null, row.name), tab.loc.kind === 'search' && el('span.sub', null, parentPath(row.path) ?? '')),
     ),
     el('span.c-date', null, formatDate(row.modified)),

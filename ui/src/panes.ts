@@ -92,7 +92,13 @@ function attachListeners(pane: Pane): void {
     hooks.showListMenu(pane, rowIndexOf(e), e);
   });
   pane.filterEl.addEventListener('input', () => {
-    hooks.applyQuickFilter?.(pane, pane.filterEl.value);
+    if (hooks.applyQuickFilter) return hooks.applyQuickFilter(pane, pane.filterEl.value);
+    const tab = activeTab(pane);
+    tab.quick = pane.filterEl.value;
+    deriveRows(tab);
+    renderList(pane);
+    renderInfo(pane);
+    if (pane.index === page.active) hooks.renderStatusBar();
   });
   pane.filterEl.addEventListener('keydown', (e) => {
     e.stopPropagation();

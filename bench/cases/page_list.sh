@@ -1,0 +1,24 @@
+# The page in Chromium on a folder of 100,000 entries: navigation to the
+# first rows drawn, against the backend's own list_dir time for the folder
+# (aim: under 2), and frame times while scrolling from top to bottom (aim:
+# no frame over 50 ms).
+list="$work/list-100k"
+if [ ! -f "$list/.complete" ]; then
+  rm -rf "$list" && mkdir -p "$list"
+  (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
+  touch "$list/.complete"
+fi
+hyperfine --warmup 2 --runs 10 --export-json "$work/page_list_backend.json" \
+  "$bin call list_dir '{\"path\":\"$list\",\"hidden\":false}' >/dev/null" >/dev/null
+node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
+python3 - "$work/page_list_backend.json" "$work/page_list.json" <<'PY'
+import json, sys
+backend = json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000
+p = json.load(open(sys.argv[2]))
+own = p['firstRowsMs'] - p['listDirMs']
+print(f"page first rows 100k: navigation to rows {p['firstRowsMs']:.0f} ms, backend list_dir {backend:.0f} ms, "
+      f"ratio = {p['firstRowsMs'] / backend:.2f} (aim < 2); of it the call through the transport "
+      f"{p['listDirMs']:.0f} ms, the page's own work (sort, draw) {own:.0f} ms")
+print(f"page scroll 100k: {p['frames']} frames to row {p['lastRowDrawn']}, max {p['frameMaxMs']:.1f} ms, "
+      f"p95 {p['frameP95Ms']:.1f} ms, mean {p['frameMeanMs']:.1f} ms (aim: none over 50 ms)")
+PY
