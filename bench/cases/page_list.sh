@@ -15,10 +15,11 @@ python3 - "$work/page_list_backend.json" "$work/page_list.json" <<'PY'
 import json, sys
 backend = json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000
 p = json.load(open(sys.argv[2]))
-own = p['firstRowsMs'] - p['listDirMs']
+own = p['ownMs'] if p['ownMs'] is not None else float('nan')
 print(f"page first rows 100k: navigation to rows {p['firstRowsMs']:.0f} ms, backend list_dir {backend:.0f} ms, "
       f"ratio = {p['firstRowsMs'] / backend:.2f} (aim < 2); of it the call through the transport "
-      f"{p['listDirMs']:.0f} ms, the page's own work (sort, draw) {own:.0f} ms")
+      f"{p['listDirMs']:.0f} ms, the page's own work from the answer to the rows (parse, sort, draw) {own:.0f} ms "
+      f"= {own / backend:.2f} x backend")
 print(f"page scroll 100k: {p['frames']} frames to row {p['lastRowDrawn']}, max {p['frameMaxMs']:.1f} ms, "
       f"p95 {p['frameP95Ms']:.1f} ms, mean {p['frameMeanMs']:.1f} ms (aim: none over 50 ms)")
 PY

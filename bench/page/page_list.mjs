@@ -53,14 +53,19 @@ try {
       listTimes.push(performance.now() - t0);
     }
     const navTimes = [];
+    const ownTimes = [];
     for (let i = 0; i < runs; i++) {
       await t.actions.openDir('/');
       await frame();
       const t0 = performance.now();
       await t.actions.openDir(path);
       await frame();
+      const drawn = performance.now();
       if (document.querySelectorAll('.pane[data-pane="0"] .row').length === 0) throw new Error('no rows drawn');
-      navTimes.push(performance.now() - t0);
+      navTimes.push(drawn - t0);
+      // The page's own part: from the answer's last byte to the rows drawn.
+      const answer = performance.getEntriesByType('resource').filter((e) => e.name.includes('/call/list_dir')).at(-1);
+      if (answer) ownTimes.push(drawn - answer.responseEnd);
     }
     // Scroll top to bottom, one step per frame, recording frame intervals.
     const list = document.querySelector('.pane[data-pane="0"] .list');
@@ -89,6 +94,7 @@ try {
       lastRowDrawn: lastRow,
       listDirMs: median(listTimes),
       firstRowsMs: median(navTimes),
+      ownMs: ownTimes.length ? median(ownTimes) : null,
       frames: frames.length,
       frameMaxMs: sorted[sorted.length - 1],
       frameP95Ms: sorted[Math.floor(sorted.length * 0.95)],

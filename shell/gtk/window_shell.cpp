@@ -67,6 +67,27 @@ void set_icon(GtkWindow* window) {
   g_object_unref(loader);
 }
 
+// The window shows only our page: the command bridge must never be handed
+// to a page from elsewhere, so navigation to anything but our page, local
+// files (asset:, which never run script) and blank frames is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && (g_str_has_prefix(uri, "app://tessel/") || g_str_has_prefix(uri, "asset://") ||
+              g_str_has_prefix(uri, "about:"))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// A crashed page is loaded again rather than leaving an empty window.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_load_uri(view, "app://tessel/index.html");
+}
+
 // Values the page reads before its script runs: where media is served.
 std::string config_script(const std::string& media_base) {
   return "window.__tesselConfig={mediaBase:\"" + media_base + "\"};"
@@ -137,6 +158,8 @@ int run_window(Backend& backend, const WindowOptions& options) {
                                             options.automation ? TRUE : FALSE, nullptr));
   webkit_web_view_set_background_color(shell.view, &kInk);
   g_signal_connect(shell.view, "notify::title", G_CALLBACK(on_title), &shell);
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   // window.close() from the page, or a driver closing it, closes the window.
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   bridge.connect_view(shell.view);

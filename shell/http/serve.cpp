@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
-#include <list>
 #include <thread>
 
 #include "app/backend.h"
@@ -84,8 +84,6 @@ class ServeDoor {
   const std::string session_;
   std::atomic<bool> token_used_{false};
   int port_ = 0;
-  std::mutex streams_mutex_;
-  std::list<std::shared_ptr<EventQueue>> streams_;
 };
 
 httplib::Server::HandlerResponse ServeDoor::check(const httplib::Request& req, httplib::Response& res) {
@@ -144,10 +142,6 @@ void ServeDoor::events(httplib::Response& res) {
   auto queue = std::make_shared<EventQueue>();
   uint64_t token = backend_.events().subscribe(
       [queue](std::string_view channel, const std::string& payload) { queue->push(channel, payload); });
-  {
-    std::lock_guard lock(streams_mutex_);
-    streams_.push_back(queue);
-  }
   res.set_header("Cache-Control", "no-store");
   res.set_chunked_content_provider(
       "text/event-stream",
@@ -164,8 +158,6 @@ void ServeDoor::events(httplib::Response& res) {
       [this, queue, token](bool) {
         backend_.events().unsubscribe(token);
         queue->close();
-        std::lock_guard lock(streams_mutex_);
-        streams_.remove(queue);
       });
 }
 
@@ -207,12 +199,13 @@ int ServeDoor::run(int port) {
   std::thread([this, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
-    server_.stop();
+    // Stopping ends the process at once, as closing the window does: calls
+    // under way and open event streams are dropped, nothing is kept.
+    std::fflush(stdout);
+    std::_Exit(0);
   }).detach();
 
   server_.listen_after_bind();
-  std::lock_guard lock(streams_mutex_);
-  for (auto& q : streams_) q->close();
   return 0;
 }
 

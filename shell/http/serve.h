@@ -23,9 +23,9 @@ struct ServeOptions {
 // On bad input, the message for the user.
 bool parse_serve_args(const std::vector<std::string>& words, ServeOptions& out, std::string& error);
 
-// Serves until SIGINT, SIGTERM or SIGHUP. Prints the address to open (with
-// a one-time token) as the first line of standard output. Returns the exit
-// status: 0 after an interrupt, 1 when the port cannot be had.
+// Serves until SIGINT, SIGTERM or SIGHUP, which end the process at once
+// with status 0. Prints the address to open (with a one-time token) as the
+// first line of standard output. Returns 1 when the port cannot be had.
 int run_serve(Backend& backend, const ServeOptions& options);
 
 }  // namespace http

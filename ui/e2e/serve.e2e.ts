@@ -153,6 +153,17 @@ describe('the page over tessel serve', () => {
     expect(await status(join(fx.folder, 'nothing.txt'))).toBe(404);
     expect((await raw('GET', `/file${encodeURI(join(fx.folder, 'notes.txt'))}`, { Cookie: cookie, Range: 'bytes=99-' })).status).toBe(416);
   });
+
+  it('answers HEAD without a body and refuses writing methods', async () => {
+    const path = `/file${encodeURI(join(fx.folder, 'notes.txt'))}`;
+    const head = await raw('HEAD', path, { Cookie: cookie });
+    expect(head.status).toBe(200);
+    expect(head.text).toBe('');
+    for (const method of ['PUT', 'DELETE', 'POST']) {
+      const res = await raw(method, path, { Cookie: cookie, Origin: server.origin, 'Content-Type': 'application/json' }, 'x');
+      expect(res.status, method).toBeGreaterThanOrEqual(400);
+    }
+  });
 });
 
 describe('refusals', () => {

@@ -40,8 +40,26 @@ export function makeFixture(): Fixture {
     XDG_CONFIG_HOME: join(home, '.config'),
     XDG_RUNTIME_DIR: undefined,
     TESSEL_TEST_HOOKS: '1',
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
-  return { root, home, folder, env, cleanup: () => rmSync(root, { recursive: true, force: true }) };
+  return { root, home, folder, env, cleanup: () => removeTree(root) };
+}
+
+// The web view's helper processes may still be closing files for a moment
+// after the window is gone; the temp folder is removed once they are done.
+function removeTree(root: string): void {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+      return;
+    } catch (err) {
+      if (attempt >= 20) {
+        console.warn(`could not remove ${root}: ${err}`);
+        return;
+      }
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 250);
+    }
+  }
 }
 
 export function freePort(): Promise<number> {

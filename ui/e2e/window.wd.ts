@@ -1,6 +1,6 @@
 // The real desktop window under Xvfb, driven by WebKitWebDriver.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, runTessel, TESSEL, type Fixture } from './support';
@@ -119,6 +119,16 @@ describe('the desktop window', () => {
     expect(copied).toBe('ok');
   });
 
+  it('never leaves its own page', async () => {
+    // A page that does answer: the media route's view of a text file.
+    await s.execute(
+      "location.href = window.__tesselConfig.mediaBase + arguments[0].split('/').map(encodeURIComponent).join('/')",
+      [join(fx.folder, 'notes.txt')],
+    );
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await s.execute('return location.href')).toBe('app://tessel/index.html');
+  });
+
   it('refuses an inline script by its content security policy', async () => {
     const ran = await s.executeAsync(
       `const done = arguments[arguments.length - 1];
@@ -139,6 +149,8 @@ describe('the desktop window', () => {
     s = await driver.session(TESSEL, [fx.folder]);
     await s.waitFor(ready);
     expect(await s.execute("return localStorage.getItem('tesselpc.settings.v1')")).toBe('{"zoom":1.2}');
+    // Kept in the per-user data folder named after the application.
+    expect(readdirSync(join(fx.env.XDG_DATA_HOME!, 'com.quorvane.tesselpc')).length).toBeGreaterThan(0);
   });
 });
 

@@ -129,7 +129,7 @@ export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLEl
   if (tab.view === 'grid') {
     let pic: HTMLElement;
     if (thumbnailable(row)) {
-      const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: false, alt: '' });
+      const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: 'false', alt: '' });
       img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
       pic = el('span.pic', null, img);
     } else {
