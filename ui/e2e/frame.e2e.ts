@@ -109,7 +109,7 @@ describe('modes and zoom', () => {
     await idle(page);
     expect(await page.isHidden('.pane[data-pane="1"]')).toBe(true);
     expect(await page.isHidden('.pane[data-pane="0"] .tabstrip')).toBe(true);
-    await page.getByText('Advanced', { exact: true }).click();
+    await page.locator('.mode-switch').getByText('Advanced', { exact: true }).click();
     await expect.poll(() => page.isVisible('.pane[data-pane="1"]')).toBe(true);
     expect(await page.textContent('.notices')).toContain('Advanced: dual panes, tabs, F-keys and a command line. F10 goes back to Simple.');
     expect(await page.isVisible('.pane[data-pane="0"] .tabstrip')).toBe(true);
@@ -117,7 +117,7 @@ describe('modes and zoom', () => {
     // Leaving Advanced while the second pane is active activates the first.
     await page.click('.pane[data-pane="1"] .list');
     expect(await page.evaluate(() => (window as any).tessel.page.active)).toBe(1);
-    await page.getByText('Advanced', { exact: true }).click();
+    await page.locator('.mode-switch').getByText('Advanced', { exact: true }).click();
     await expect.poll(() => page.isHidden('.pane[data-pane="1"]')).toBe(true);
     expect(await page.evaluate(() => (window as any).tessel.page.active)).toBe(0);
     expect(await page.textContent('.notices')).toContain('Simple mode. F10 brings Advanced back.');

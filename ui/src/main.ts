@@ -2,12 +2,17 @@
 // run, their first loads, events, keys and the welcome dialog.
 import { assetUrl, callBackend, onBackendEvent, onFileDrop, pickFolder, transport } from './backend/api';
 import { commandTable, drives, launchArgs, places } from './backend/commands';
-import { showDialog, showToast } from './dialogs';
+import { closeMenus, confirmDialog, promptText, showDialog, showMenu, showToast } from './dialogs';
+import { installCommandBar, togglePreview } from './commandbar';
+import { applyQuickFilter, installFilters, showFilterDialog } from './filters';
+import { installKeys } from './keys';
+import { installSidebar, toggleFavorite } from './sidebar';
+import { installStatusBar } from './statusbar';
 import { applyScale, buildFrame, frame, installRefreshOnFocus, setAdvanced, showWelcome, zoomStep } from './frame';
 import { normalizePath, type Location } from './lib/paths';
 import { calcFolderSizes, renameInPlace, setView, sortBy, toggleHidden } from './list';
 import * as panes from './panes';
-import { selectPath } from './selection';
+import { installSelection, moveFocus, selectAll, selectPath, selectedPaths } from './selection';
 import { activePane, activeTab, hooks, page, readSettings } from './state';
 
 declare global {
@@ -19,6 +24,12 @@ declare global {
 }
 
 page.settings = readSettings();
+installSelection();
+installFilters();
+installKeys();
+installSidebar();
+installCommandBar();
+installStatusBar();
 
 function isLocation(v: unknown): v is Location {
   if (v === null || typeof v !== 'object') return false;
@@ -138,8 +149,19 @@ window.tessel = {
     calcFolderSizes,
     renameInPlace,
     selectPath,
+    selectAll,
+    selectedPaths,
+    moveFocus,
+    applyQuickFilter,
+    showFilterDialog,
+    toggleFavorite,
+    togglePreview,
     showDialog,
+    promptText,
+    confirmDialog,
     showToast,
+    showMenu,
+    closeMenus,
   },
 };
 

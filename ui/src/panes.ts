@@ -100,7 +100,10 @@ function attachListeners(pane: Pane): void {
     renderInfo(pane);
     if (pane.index === page.active) hooks.renderStatusBar();
   });
-  pane.filterEl.addEventListener('keydown', (e) => e.stopPropagation());
+  pane.filterEl.addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    hooks.quickFilterKey?.(pane, e);
+  });
 }
 
 function rowIndexOf(e: Event): number | null {
@@ -233,7 +236,7 @@ function renderPath(pane: Pane): void {
       pane.filterEl,
       el('button.icon-btn.filter-btn', {
         type: 'button',
-        title: 'Filter files (Ctrl+Shift+F)',
+        title: tab.filter !== '' ? `Filter: ${tab.filter}` : 'Filter (Ctrl+Shift+F)',
         'aria-label': 'Filter files',
         class: tab.filter !== '' ? 'on' : '',
         html: icon('filter'),

@@ -230,6 +230,17 @@ export const hooks = {
   applyQuickFilter: null as ((pane: Pane, text: string) => void) | null,
   showFilterDialog: null as ((pane: Pane) => void) | null,
   toggleFavorite: null as ((path: string) => void) | null,
+  /** Keys typed in a pane's quick-filter field. */
+  quickFilterKey: null as ((pane: Pane, event: KeyboardEvent) => void) | null,
+  /** Commands of the command bar built by later areas; null: the button is disabled. */
+  newFolder: null as (() => void) | null,
+  transferSelection: null as ((move: boolean) => void) | null,
+  deleteSelection: null as ((permanent: boolean) => void) | null,
+  compressSelection: null as (() => void) | null,
+  showCompare: null as (() => void) | null,
+  showChecksums: null as ((row: Row) => void) | null,
+  /** Opens or closes the jobs panel. */
+  toggleJobsPanel: null as (() => void) | null,
 };
 
 export const activePane = (): Pane => page.panes[page.active];
