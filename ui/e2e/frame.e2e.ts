@@ -48,9 +48,18 @@ describe('first start', () => {
   });
 
   it('without places falls back to "This PC" tabs', async () => {
-    await restart(page, { seenWelcome: true });
-    expect(await shown(page, 0)).toBe('pc');
-    expect(await shown(page, 1)).toBe('pc');
+    // The places command cannot be made to fail for real, so its answer is
+    // replaced by a failure for this start only.
+    await page.route('**/call/places', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'no places' }) }),
+    );
+    try {
+      await restart(page, { seenWelcome: true });
+      expect(await shown(page, 0)).toBe('pc');
+      expect(await shown(page, 1)).toBe('pc');
+    } finally {
+      await page.unroute('**/call/places');
+    }
   });
 });
 

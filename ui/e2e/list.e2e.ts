@@ -130,14 +130,14 @@ describe('in-place rename', () => {
     await act(page, 'renameInPlace');
     await field.fill('renamed.txt');
     await field.press('Enter');
-    const refusal = await page.evaluate(() =>
-      (window as any).tessel.commands.renameMany([['/x', 'y']]).then(() => null, (e: string) => e),
-    );
-    if (refusal === null) {
-      await expect.poll(() => rowNames(page)).toContain('renamed.txt');
-    } else {
-      await expect.poll(() => page.textContent('.notice.error')).toContain(refusal);
-      expect(await rowNames(page)).toContain('file10.txt');
-    }
+    await expect.poll(() => rowNames(page)).toContain('renamed.txt');
+    // A name that another item has: the backend refuses, the notice shows its
+    // message unchanged, and nothing is renamed.
+    await page.locator(`${pane0} .row`, { hasText: 'renamed.txt' }).click();
+    await act(page, 'renameInPlace');
+    await field.fill('file2.txt');
+    await field.press('Enter');
+    await expect.poll(() => page.textContent('.notice.error')).toContain('file2.txt already exists.');
+    expect(await rowNames(page)).toContain('renamed.txt');
   });
 });
