@@ -10,7 +10,7 @@ using platform::FollowLinks;
 using platform::NodeInfo;
 using platform::NodeType;
 
-std::string display_name(std::string_view path) {
+std::string last_component(std::string_view path) {
   // Walk back over trailing separators and "." components to the last real
   // component, the way a path library reports a file name.
   size_t end = path.size();
@@ -23,9 +23,14 @@ std::string display_name(std::string_view path) {
       end = start;
       continue;
     }
-    if (comp.empty() || comp == "." || comp == "..") return lossy_utf8(path);
-    return lossy_utf8(comp);
+    if (comp == "." || comp == "..") return {};
+    return std::string(comp);
   }
+}
+
+std::string display_name(std::string_view path) {
+  std::string comp = last_component(path);
+  return lossy_utf8(comp.empty() ? path : std::string_view(comp));
 }
 
 std::string extension_of(std::string_view name) {

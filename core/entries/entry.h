@@ -28,6 +28,10 @@ struct Entry {
   std::string ext;
 };
 
+// The last component of `path` as the system's bytes; empty for a root or a
+// path ending in "..". Trailing separators and "." components are skipped.
+std::string last_component(std::string_view path);
+
 // The last component of `path`, or the whole path text when it has none
 // (a root, or a path ending in ".."). Trailing separators and "." components
 // are not components. Invalid UTF-8 becomes U+FFFD.

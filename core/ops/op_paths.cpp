@@ -36,22 +36,6 @@ std::string normalized(std::string_view p) {
 
 }  // namespace
 
-std::string last_component(std::string_view path) {
-  size_t end = path.size();
-  for (;;) {
-    while (end > 0 && platform::is_separator(path[end - 1])) --end;
-    size_t start = end;
-    while (start > 0 && !platform::is_separator(path[start - 1])) --start;
-    std::string_view comp = path.substr(start, end - start);
-    if (comp == "." && start > 0) {
-      end = start;
-      continue;
-    }
-    if (comp == "." || comp == "..") return {};
-    return std::string(comp);
-  }
-}
-
 std::string parent_folder(std::string_view path) {
   size_t end = path.size();
   while (end > 0 && platform::is_separator(path[end - 1])) --end;

@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessel {
+#include "core/entries/entry.h"  // last_component
 
-// The last component as the system's bytes; empty when the path has none
-// (a root, or a path ending in "." or "..").
-std::string last_component(std::string_view path);
+namespace tessel {
 
 // The folder that holds `path` (trailing separators ignored); empty when
 // the path has no parent (a root or a bare name).
