@@ -1,6 +1,21 @@
 #include "app/json.h"
 
+#include <algorithm>
+
 namespace tessel {
+
+JsonText::JsonText(size_t expected) { text_.resize(expected); }
+
+void JsonText::grow(size_t n) {
+  // Doubling keeps the copies a growing text costs to about its final length.
+  text_.resize(std::max({text_.size() * 2, used_ + n, size_t{256}}));
+}
+
+std::string JsonText::take() {
+  text_.resize(used_);
+  used_ = 0;
+  return std::move(text_);
+}
 
 void write_json(JsonWriter& w, const Entry& e) {
   w.StartObject();

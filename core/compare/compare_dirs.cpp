@@ -1,5 +1,6 @@
 #include "core/compare/compare_dirs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -24,9 +25,17 @@ CompareIndex build_index(const std::string& root, Recurse recurse) {
     facts.size = facts.is_dir ? 0 : info->size;
     facts.modified = millis_of(info->modified);
     std::string_view rel = std::string_view(item.path).substr(prefix);
-    index.emplace_hint(index.end(), is_valid_utf8(rel) ? std::string(rel) : lossy_utf8(rel), facts);
+    index.push_back({is_valid_utf8(rel) ? std::string(rel) : lossy_utf8(rel), facts});
     return Visit::Continue;
   });
+  // Collected in walk order and sorted once: for tens of thousands of paths
+  // this costs a fraction of keeping a sorted tree. The sort is stable, so
+  // when two names repaired to the same text, the first walked is kept.
+  std::stable_sort(index.begin(), index.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) { return a.rel < b.rel; });
+  auto dup = std::unique(index.begin(), index.end(),
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.rel == b.rel; });
+  index.erase(dup, index.end());
   return index;
 }
 
@@ -79,10 +88,10 @@ struct Pending {
 };
 
 // The row of one path; `pending` gets the pairs whose contents decide.
-CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareFacts* r, ByContent by_content,
+CompareRow row_for(std::string rel, const CompareFacts* l, const CompareFacts* r, ByContent by_content,
                    std::vector<Pending>& pending, size_t index) {
   CompareRow row;
-  row.rel = rel;
+  row.rel = std::move(rel);
   row.is_dir = l != nullptr ? l->is_dir : r->is_dir;
   if (l != nullptr) {
     row.left_size = l->size;
@@ -118,19 +127,20 @@ class SideFolder {
   platform::SysResult<platform::ReadFile> open(const std::string& rel, platform::Seen seen) {
     size_t cut = rel.rfind(platform::kSeparator);
     std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(rel).substr(0, cut);
-    std::string name = rel.substr(cut == std::string::npos ? 0 : cut + 1);
+    name_.assign(rel, cut == std::string::npos ? 0 : cut + 1);
     if (!dir_ || folder != folder_) {
       folder_ = folder;
       auto dir = platform::DirHandle::open(folder.empty() ? root_ : join_path(root_, folder), FollowLinks::Yes);
       dir_ = dir ? std::move(*dir) : nullptr;
       if (!dir_) return platform::ReadFile::open(join_path(root_, rel), seen);
     }
-    return platform::ReadFile::open_child(*dir_, name, seen);
+    return platform::ReadFile::open_child(*dir_, name_, seen);
   }
 
  private:
   const std::string& root_;
   std::string folder_;
+  std::string name_;  // reused from file to file
   std::unique_ptr<platform::DirHandle> dir_;
 };
 
@@ -179,21 +189,22 @@ std::vector<CompareRow> compare_dirs(const std::string& left, const std::string&
   both([&] { li = build_index(left, recurse); }, [&] { ri = build_index(right, recurse); });
 
   // Both indexes are sorted by the same byte order, so one merge pass gives
-  // the sorted union of their paths.
+  // the sorted union of their paths. The indexes are not needed after it,
+  // so each row takes its path from them instead of copying it.
   std::vector<CompareRow> rows;
   std::vector<Pending> pending;
   rows.reserve(std::max(li.size(), ri.size()));
   auto l = li.begin();
   auto r = ri.begin();
   while (l != li.end() || r != ri.end()) {
-    if (r == ri.end() || (l != li.end() && l->first < r->first)) {
-      rows.push_back(row_for(l->first, &l->second, nullptr, by_content, pending, rows.size()));
+    if (r == ri.end() || (l != li.end() && l->rel < r->rel)) {
+      rows.push_back(row_for(std::move(l->rel), &l->facts, nullptr, by_content, pending, rows.size()));
       ++l;
-    } else if (l == li.end() || r->first < l->first) {
-      rows.push_back(row_for(r->first, nullptr, &r->second, by_content, pending, rows.size()));
+    } else if (l == li.end() || r->rel < l->rel) {
+      rows.push_back(row_for(std::move(r->rel), nullptr, &r->facts, by_content, pending, rows.size()));
       ++r;
     } else {
-      rows.push_back(row_for(l->first, &l->second, &r->second, by_content, pending, rows.size()));
+      rows.push_back(row_for(std::move(l->rel), &l->facts, &r->facts, by_content, pending, rows.size()));
       ++l;
       ++r;
     }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,16 +31,23 @@ struct CompareFacts {
   bool is_regular = false;  // a regular file, not a link
 };
 
-// Relative path (components joined by the system's separator) → facts,
-// ordered by the path's bytes.
-using CompareIndex = std::map<std::string, CompareFacts>;
+// One entry of a side: its path relative to the root (components joined by
+// the system's separator) and its facts.
+struct IndexEntry {
+  std::string rel;
+  CompareFacts facts;
+};
+
+// A side's entries sorted by `rel` in byte order, each path once.
+using CompareIndex = std::vector<IndexEntry>;
 
 // Two modified times closer than this (or exactly this far apart) count as equal.
 inline constexpr int64_t kTimeTolerance = 2000;
 inline constexpr size_t kComparePiece = 256 * 1024;
 
 // The entries below `root` (not the root itself); a root that can't be read
-// gives an empty index, and unreadable entries are left out.
+// gives an empty index, and unreadable entries are left out. Of two names
+// that become the same text once made valid UTF-8, the one walked first is kept.
 CompareIndex build_index(const std::string& root, Recurse recurse);
 
 // The two 256 KiB buffers of a content comparison, reused from pair to pair.
