@@ -13,8 +13,29 @@ namespace tessel {
 using platform::FollowLinks;
 using platform::NodeType;
 
+namespace {
+
+// Sorts `index` by path. Paths are unique unless a name was repaired (made
+// valid UTF-8); only then is the sort stable, so that of two equal paths the
+// first walked is kept, as the stable sort's buffer of half the index is
+// otherwise not worth its cost.
+void sort_index(CompareIndex& index, bool repaired) {
+  auto by_rel = [](const IndexEntry& a, const IndexEntry& b) { return a.rel < b.rel; };
+  if (!repaired) {
+    std::sort(index.begin(), index.end(), by_rel);
+    return;
+  }
+  std::stable_sort(index.begin(), index.end(), by_rel);
+  auto dup = std::unique(index.begin(), index.end(),
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.rel == b.rel; });
+  index.erase(dup, index.end());
+}
+
+}  // namespace
+
 CompareIndex build_index(const std::string& root, Recurse recurse) {
   CompareIndex index;
+  bool repaired = false;
   const size_t prefix = join_path(root, "").size();
   walk_tree(root, recurse, [&](const WalkItem& item) {
     auto info = item.info(FollowLinks::No);
@@ -25,17 +46,17 @@ CompareIndex build_index(const std::string& root, Recurse recurse) {
     facts.size = facts.is_dir ? 0 : info->size;
     facts.modified = millis_of(info->modified);
     std::string_view rel = std::string_view(item.path).substr(prefix);
-    index.push_back({is_valid_utf8(rel) ? std::string(rel) : lossy_utf8(rel), facts});
+    if (is_valid_utf8(rel)) {
+      index.push_back({std::string(rel), facts});
+    } else {
+      index.push_back({lossy_utf8(rel), facts});
+      repaired = true;
+    }
     return Visit::Continue;
   });
   // Collected in walk order and sorted once: for tens of thousands of paths
-  // this costs a fraction of keeping a sorted tree. The sort is stable, so
-  // when two names repaired to the same text, the first walked is kept.
-  std::stable_sort(index.begin(), index.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) { return a.rel < b.rel; });
-  auto dup = std::unique(index.begin(), index.end(),
-                         [](const IndexEntry& a, const IndexEntry& b) { return a.rel == b.rel; });
-  index.erase(dup, index.end());
+  // this costs a fraction of keeping a sorted tree.
+  sort_index(index, repaired);
   return index;
 }
 
@@ -194,6 +215,7 @@ std::vector<CompareRow> compare_dirs(const std::string& left, const std::string&
   std::vector<CompareRow> rows;
   std::vector<Pending> pending;
   rows.reserve(std::max(li.size(), ri.size()));
+  if (by_content == ByContent::Yes) pending.reserve(std::min(li.size(), ri.size()));
   auto l = li.begin();
   auto r = ri.begin();
   while (l != li.end() || r != ri.end()) {
