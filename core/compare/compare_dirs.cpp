@@ -165,12 +165,12 @@ class SideFolder {
   std::unique_ptr<platform::DirHandle> dir_;
 };
 
-// Settles every `step`-th pending pair from `first` on.
-void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t first, size_t step,
+// Settles the pending pairs [begin, end).
+void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t begin, size_t end,
             const std::string& left, const std::string& right) {
   ComparePieces pieces;
   SideFolder lf(left), rf(right);
-  for (size_t i = first; i < pending.size(); i += step) {
+  for (size_t i = begin; i < end; ++i) {
     const Pending& p = pending[i];
     CompareRow& row = rows[p.row];
     auto seen = p.l->is_regular && p.r->is_regular ? platform::Seen::Regular : platform::Seen::Unknown;
@@ -233,11 +233,14 @@ std::vector<CompareRow> compare_dirs(const std::string& left, const std::string&
   }
 
   // Content comparisons read two files each and wait on the disk: two
-  // threads take every other pair.
+  // threads take one half each. Halves in path order, rather than every
+  // other pair, let each thread open the folders of its own half only.
+  const size_t half = pending.size() / 2;
   if (pending.size() < 8) {
-    settle(rows, pending, 0, 1, left, right);
+    settle(rows, pending, 0, pending.size(), left, right);
   } else {
-    both([&] { settle(rows, pending, 1, 2, left, right); }, [&] { settle(rows, pending, 0, 2, left, right); });
+    both([&] { settle(rows, pending, half, pending.size(), left, right); },
+         [&] { settle(rows, pending, 0, half, left, right); });
   }
   return rows;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ struct IndexEntry {
   CompareFacts facts;
 };
 
-// A side's entries sorted by `rel` in byte order, each path once.
-using CompareIndex = std::vector<IndexEntry>;
+// A side's entries sorted by `rel` in byte order, each path once. A deque
+// grows in blocks without moving what it holds: a vector of tens of
+// thousands of entries is moved several times as it grows, and each move
+// writes fresh memory.
+using CompareIndex = std::deque<IndexEntry>;
 
 // Two modified times closer than this (or exactly this far apart) count as equal.
 inline constexpr int64_t kTimeTolerance = 2000;
