@@ -31,8 +31,10 @@ void JsonText::grow(size_t n) {
 
 std::string JsonText::take() {
   text_.resize(used_);
+  std::string out = std::move(text_);
+  text_.clear();  // a moved-from string is only known to be valid
   used_ = 0;
-  return std::move(text_);
+  return out;
 }
 
 void write_json(JsonWriter& w, const Entry& e) {

@@ -162,8 +162,8 @@ Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
   auto reader = platform::FolderReader::open(path);
   if (!reader) return fail(io_error_message(reader.error(), path));
   // The names come first, so that the caller learns the listing's size and
-  // can make room for its whole text at once; a growing text of megabytes
-  // costs more in copies and fresh pages than reading the names twice would.
+  // can make room for its whole text at once: a text of megabytes that grows
+  // costs more in copies and fresh pages than holding the names does.
   const NameList names = read_names(**reader, hidden);
   start(ListingSize{names.size(), names.bytes()});
   // One Entry is refilled for every child: its strings keep their room, so

@@ -56,7 +56,7 @@ enum class ShowHidden { No, Yes };
 
 // What a listing knows once the folder's names are read and before any
 // entry is visited: how many entries it will visit at most, and the total
-// length of their names.
+// length of their names as the system gives them (before any repair).
 struct ListingSize {
   size_t entries = 0;
   size_t name_bytes = 0;
