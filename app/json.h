@@ -4,9 +4,9 @@
 // lists and optionals of them included, into text.
 #pragma once
 
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +18,46 @@
 
 namespace tessel {
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+// The text a JsonWriter writes: a std::string that grows as needed and is
+// handed over whole by take(), so a result is never copied out of a buffer.
+class JsonText {
+ public:
+  using Ch = char;
+
+  // `expected`: about how long the text will get; room for that is made at
+  // once (more is made when needed).
+  explicit JsonText(size_t expected = 0);
+
+  // The stream interface RapidJSON's Writer uses.
+  void Put(char c) {
+    make_room(1);
+    put_unsafe(c);
+  }
+  void Flush() {}
+
+  // Makes sure `n` more characters fit.
+  void make_room(size_t n) {
+    if (text_.size() - used_ < n) grow(n);
+  }
+  // Appends a character that make_room() made room for.
+  void put_unsafe(char c) { text_.data()[used_++] = c; }
+
+  // The text written so far; the stream is left empty.
+  std::string take();
+
+ private:
+  void grow(size_t n);
+
+  std::string text_;  // its size is the room made; the first used_ characters are written
+  size_t used_ = 0;
+};
+
+// RapidJSON's Writer announces each run of characters before writing them
+// (found by argument-dependent lookup, preferred over its generic versions).
+inline void PutReserve(JsonText& out, size_t n) { out.make_room(n); }
+inline void PutUnsafe(JsonText& out, char c) { out.put_unsafe(c); }
+
+using JsonWriter = rapidjson::Writer<JsonText>;
 
 // Declared first so that each template finds the others for nested types.
 template <class T>
@@ -73,10 +112,10 @@ void write_field(JsonWriter& w, std::string_view key, const T& value) {
 
 template <class T>
 std::string to_json(const T& value) {
-  rapidjson::StringBuffer buf;
-  JsonWriter w(buf);
+  JsonText text;
+  JsonWriter w(text);
   write_json(w, value);
-  return std::string(buf.GetString(), buf.GetSize());
+  return text.take();
 }
 
 // A JSON string literal for `text` (quotes and escapes included).

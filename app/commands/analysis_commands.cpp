@@ -48,19 +48,28 @@ void write_json(JsonWriter& w, const CompareRow& r) {
 // the records live in namespace tessel), so the records are written here.
 template <class T>
 std::string record_json(const T& record) {
-  rapidjson::StringBuffer buf;
-  JsonWriter w(buf);
+  JsonText text;
+  JsonWriter w(text);
   write_json(w, record);
-  return std::string(buf.GetString(), buf.GetSize());
+  return text.take();
 }
 
+// A row's record without its path: 95 characters of keys and punctuation,
+// and values that seldom pass 65 together (a verdict, two sizes, two
+// 13-digit times). A guess too low costs one doubling of the text.
+constexpr size_t kRowRecordSize = 160;
+
 std::string rows_json(const std::vector<CompareRow>& rows) {
-  rapidjson::StringBuffer buf;
-  JsonWriter w(buf);
+  // Room for the whole answer is made once: tens of thousands of rows come
+  // to megabytes, and every time a buffer that size grows it is copied.
+  size_t expected = 2;
+  for (const auto& r : rows) expected += kRowRecordSize + r.rel.size();
+  JsonText text(expected);
+  JsonWriter w(text);
   w.StartArray();
   for (const auto& r : rows) write_json(w, r);
   w.EndArray();
-  return std::string(buf.GetString(), buf.GetSize());
+  return text.take();
 }
 
 }  // namespace

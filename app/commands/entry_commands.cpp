@@ -5,20 +5,38 @@
 
 namespace tessel {
 
+namespace {
+
+// An entry's record less its name, path and extension: 115 characters of
+// keys and punctuation, five booleans of up to 5, two 13-digit times and a
+// size that seldom passes 4 digits.
+constexpr size_t kEntryRecordSize = 170;
+
+// About how long the listing's text will be, a little more rather than less:
+// a guess too low costs a doubling of the text. The name is written twice
+// (alone and in the path); the extension is guessed at 4 characters.
+size_t expected_listing_text(const ListingSize& size, const std::string& folder) {
+  return 2 + size.entries * (kEntryRecordSize + folder.size() + 1 + 4) + 2 * size.name_bytes;
+}
+
+}  // namespace
+
 void register_entry_commands(Backend& backend) {
   backend.add("list_dir", [](const Call& call) -> CommandResult {
     auto args = call.args.decode<std::string, bool>("path", "hidden");
     if (!args) return fail(args.error());
     auto& [path, hidden] = *args;
     // Each entry is written as it is read: a large folder is never held twice.
-    rapidjson::StringBuffer buf;
-    JsonWriter w(buf);
+    JsonText text;
+    JsonWriter w(text);
     w.StartArray();
-    auto status = for_each_entry(path, hidden ? ShowHidden::Yes : ShowHidden::No,
-                                 [&w](const Entry& e) { write_json(w, e); });
+    auto status = for_each_entry(
+        path, hidden ? ShowHidden::Yes : ShowHidden::No,
+        [&](const ListingSize& size) { text.make_room(expected_listing_text(size, path)); },
+        [&w](const Entry& e) { write_json(w, e); });
     if (!status) return fail(status.error());
     w.EndArray();
-    return std::string(buf.GetString(), buf.GetSize());
+    return text.take();
   });
 
   backend.add("stat", [](const Call& call) -> CommandResult {

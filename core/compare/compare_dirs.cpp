@@ -1,5 +1,6 @@
 #include "core/compare/compare_dirs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -12,8 +13,29 @@ namespace tessel {
 using platform::FollowLinks;
 using platform::NodeType;
 
+namespace {
+
+// Sorts `index` by path. Paths are unique unless a name was repaired (made
+// valid UTF-8); only then is the sort stable, so that of two equal paths the
+// first walked is kept, as the stable sort's buffer of half the index is
+// otherwise not worth its cost.
+void sort_index(CompareIndex& index, bool repaired) {
+  auto by_rel = [](const IndexEntry& a, const IndexEntry& b) { return a.rel < b.rel; };
+  if (!repaired) {
+    std::sort(index.begin(), index.end(), by_rel);
+    return;
+  }
+  std::stable_sort(index.begin(), index.end(), by_rel);
+  auto dup = std::unique(index.begin(), index.end(),
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.rel == b.rel; });
+  index.erase(dup, index.end());
+}
+
+}  // namespace
+
 CompareIndex build_index(const std::string& root, Recurse recurse) {
   CompareIndex index;
+  bool repaired = false;
   const size_t prefix = join_path(root, "").size();
   walk_tree(root, recurse, [&](const WalkItem& item) {
     auto info = item.info(FollowLinks::No);
@@ -24,9 +46,17 @@ CompareIndex build_index(const std::string& root, Recurse recurse) {
     facts.size = facts.is_dir ? 0 : info->size;
     facts.modified = millis_of(info->modified);
     std::string_view rel = std::string_view(item.path).substr(prefix);
-    index.emplace_hint(index.end(), is_valid_utf8(rel) ? std::string(rel) : lossy_utf8(rel), facts);
+    if (is_valid_utf8(rel)) {
+      index.push_back({std::string(rel), facts});
+    } else {
+      index.push_back({lossy_utf8(rel), facts});
+      repaired = true;
+    }
     return Visit::Continue;
   });
+  // Collected in walk order and sorted once: for tens of thousands of paths
+  // this costs a fraction of keeping a sorted tree.
+  sort_index(index, repaired);
   return index;
 }
 
@@ -79,10 +109,10 @@ struct Pending {
 };
 
 // The row of one path; `pending` gets the pairs whose contents decide.
-CompareRow row_for(const std::string& rel, const CompareFacts* l, const CompareFacts* r, ByContent by_content,
+CompareRow row_for(std::string rel, const CompareFacts* l, const CompareFacts* r, ByContent by_content,
                    std::vector<Pending>& pending, size_t index) {
   CompareRow row;
-  row.rel = rel;
+  row.rel = std::move(rel);
   row.is_dir = l != nullptr ? l->is_dir : r->is_dir;
   if (l != nullptr) {
     row.left_size = l->size;
@@ -118,28 +148,29 @@ class SideFolder {
   platform::SysResult<platform::ReadFile> open(const std::string& rel, platform::Seen seen) {
     size_t cut = rel.rfind(platform::kSeparator);
     std::string_view folder = cut == std::string::npos ? std::string_view() : std::string_view(rel).substr(0, cut);
-    std::string name = rel.substr(cut == std::string::npos ? 0 : cut + 1);
+    name_.assign(rel, cut == std::string::npos ? 0 : cut + 1);
     if (!dir_ || folder != folder_) {
       folder_ = folder;
       auto dir = platform::DirHandle::open(folder.empty() ? root_ : join_path(root_, folder), FollowLinks::Yes);
       dir_ = dir ? std::move(*dir) : nullptr;
       if (!dir_) return platform::ReadFile::open(join_path(root_, rel), seen);
     }
-    return platform::ReadFile::open_child(*dir_, name, seen);
+    return platform::ReadFile::open_child(*dir_, name_, seen);
   }
 
  private:
   const std::string& root_;
   std::string folder_;
+  std::string name_;  // reused from file to file
   std::unique_ptr<platform::DirHandle> dir_;
 };
 
-// Settles every `step`-th pending pair from `first` on.
-void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t first, size_t step,
+// Settles the pending pairs [begin, end).
+void settle(std::vector<CompareRow>& rows, const std::vector<Pending>& pending, size_t begin, size_t end,
             const std::string& left, const std::string& right) {
   ComparePieces pieces;
   SideFolder lf(left), rf(right);
-  for (size_t i = first; i < pending.size(); i += step) {
+  for (size_t i = begin; i < end; ++i) {
     const Pending& p = pending[i];
     CompareRow& row = rows[p.row];
     auto seen = p.l->is_regular && p.r->is_regular ? platform::Seen::Regular : platform::Seen::Unknown;
@@ -179,32 +210,37 @@ std::vector<CompareRow> compare_dirs(const std::string& left, const std::string&
   both([&] { li = build_index(left, recurse); }, [&] { ri = build_index(right, recurse); });
 
   // Both indexes are sorted by the same byte order, so one merge pass gives
-  // the sorted union of their paths.
+  // the sorted union of their paths. The indexes are not needed after it,
+  // so each row takes its path from them instead of copying it.
   std::vector<CompareRow> rows;
   std::vector<Pending> pending;
   rows.reserve(std::max(li.size(), ri.size()));
+  if (by_content == ByContent::Yes) pending.reserve(std::min(li.size(), ri.size()));
   auto l = li.begin();
   auto r = ri.begin();
   while (l != li.end() || r != ri.end()) {
-    if (r == ri.end() || (l != li.end() && l->first < r->first)) {
-      rows.push_back(row_for(l->first, &l->second, nullptr, by_content, pending, rows.size()));
+    if (r == ri.end() || (l != li.end() && l->rel < r->rel)) {
+      rows.push_back(row_for(std::move(l->rel), &l->facts, nullptr, by_content, pending, rows.size()));
       ++l;
-    } else if (l == li.end() || r->first < l->first) {
-      rows.push_back(row_for(r->first, nullptr, &r->second, by_content, pending, rows.size()));
+    } else if (l == li.end() || r->rel < l->rel) {
+      rows.push_back(row_for(std::move(r->rel), nullptr, &r->facts, by_content, pending, rows.size()));
       ++r;
     } else {
-      rows.push_back(row_for(l->first, &l->second, &r->second, by_content, pending, rows.size()));
+      rows.push_back(row_for(std::move(l->rel), &l->facts, &r->facts, by_content, pending, rows.size()));
       ++l;
       ++r;
     }
   }
 
   // Content comparisons read two files each and wait on the disk: two
-  // threads take every other pair.
+  // threads take one half each. Halves in path order, rather than every
+  // other pair, let each thread open the folders of its own half only.
+  const size_t half = pending.size() / 2;
   if (pending.size() < 8) {
-    settle(rows, pending, 0, 1, left, right);
+    settle(rows, pending, 0, pending.size(), left, right);
   } else {
-    both([&] { settle(rows, pending, 1, 2, left, right); }, [&] { settle(rows, pending, 0, 2, left, right); });
+    both([&] { settle(rows, pending, half, pending.size(), left, right); },
+         [&] { settle(rows, pending, 0, half, left, right); });
   }
   return rows;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,16 +32,26 @@ struct CompareFacts {
   bool is_regular = false;  // a regular file, not a link
 };
 
-// Relative path (components joined by the system's separator) → facts,
-// ordered by the path's bytes.
-using CompareIndex = std::map<std::string, CompareFacts>;
+// One entry of a side: its path relative to the root (components joined by
+// the system's separator) and its facts.
+struct IndexEntry {
+  std::string rel;
+  CompareFacts facts;
+};
+
+// A side's entries sorted by `rel` in byte order, each path once. A deque
+// grows in blocks without moving what it holds: a vector of tens of
+// thousands of entries is moved several times as it grows, and each move
+// writes fresh memory.
+using CompareIndex = std::deque<IndexEntry>;
 
 // Two modified times closer than this (or exactly this far apart) count as equal.
 inline constexpr int64_t kTimeTolerance = 2000;
 inline constexpr size_t kComparePiece = 256 * 1024;
 
 // The entries below `root` (not the root itself); a root that can't be read
-// gives an empty index, and unreadable entries are left out.
+// gives an empty index, and unreadable entries are left out. Of two names
+// that become the same text once made valid UTF-8, the one walked first is kept.
 CompareIndex build_index(const std::string& root, Recurse recurse);
 
 // The two 256 KiB buffers of a content comparison, reused from pair to pair.

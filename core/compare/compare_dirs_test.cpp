@@ -99,6 +99,29 @@ TEST(CompareDirs, OneSidedRowsKindsAndOrder) {
   for (const auto& r : gone) EXPECT_STREQ(r.status, "right_only");
 }
 
+TEST(CompareDirs, RowsInByteOrderAndRepairedNamesOnce) {
+  TempDir dir;
+  // '/' sorts after ' ', '-' and '.' and before '0', so a folder's contents
+  // do not follow its name at once; upper case sorts before lower case.
+  for (const char* rel : {"a b", "a/b", "a0"}) write_file(dir / (std::string("L/") + rel), "x");
+  for (const char* rel : {"B", "a-b", "a.b", "a/b", "\xC3\xA9"}) write_file(dir / (std::string("R/") + rel), "x");
+  // Two names that differ only in bytes that are not UTF-8 become one text.
+  write_file(dir / "L/z\xFF", "1");
+  write_file(dir / "L/z\xFE", "22");
+  write_file(dir / "R/z\xFD", "333");
+
+  auto rows = compare_dirs(dir / "L", dir / "R", Recurse::Yes, ByContent::No);
+  std::vector<std::string> order;
+  for (const auto& r : rows) order.push_back(r.rel + "=" + r.status);
+  EXPECT_EQ(order, (std::vector<std::string>{"B=right_only", "a=same", "a b=left_only", "a-b=right_only",
+                                             "a.b=right_only", "a/b=same", "a0=left_only", "z\xEF\xBF\xBD=different",
+                                             "\xC3\xA9=right_only"}));
+  const CompareRow& repaired = rows[7];
+  ASSERT_TRUE(repaired.left_size.has_value());
+  EXPECT_TRUE(*repaired.left_size == 1 || *repaired.left_size == 2) << *repaired.left_size;
+  EXPECT_EQ(repaired.right_size, 3u);
+}
+
 TEST(CompareDirs, LinksAreComparedAsThemselves) {
   TempDir dir;
   write_file(dir / "L/target/big", std::string(100, 'x'));

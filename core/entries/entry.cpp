@@ -48,26 +48,42 @@ namespace {
 
 bool is_hidden_name(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-// Fills an Entry from the attributes of the object itself (`own`) and, for a
-// link, of its target (`target`, when reachable).
-Entry make_entry(std::string path, std::string name, const NodeInfo& own, const NodeInfo* target) {
+// Fills everything of `e` but its name and path from the attributes of the
+// object itself (`own`) and, for a link, of its target (`target`, when
+// reachable). `e.name` must already be set: the extension comes from it.
+void set_attributes(Entry& e, const NodeInfo& own, const NodeInfo* target) {
   const bool is_link = own.type == NodeType::Link;
   const NodeInfo& data = target != nullptr ? *target : own;
-  Entry e;
   e.is_dir = data.type == NodeType::Folder;
-  e.hidden = is_hidden_name(name);
+  e.hidden = is_hidden_name(e.name);
   e.system = false;
   e.readonly = data.readonly;
   e.is_link = is_link;
   e.modified = millis_of(data.modified);
   e.created = millis_of(data.created);
-  if (!e.is_dir) {
-    e.size = data.size;
-    e.ext = extension_of(name);
+  e.size = e.is_dir ? 0 : data.size;
+  if (e.is_dir) {
+    e.ext.clear();
+  } else {
+    e.ext = extension_of(e.name);
   }
-  e.name = std::move(name);
-  e.path = std::move(path);
-  return e;
+}
+
+// `raw` (the system's bytes) made valid UTF-8 into `out`, reusing its room
+// when nothing needs repair.
+void assign_name(std::string& out, std::string_view raw) {
+  if (is_valid_utf8(raw)) {
+    out.assign(raw);
+  } else {
+    out = lossy_utf8(raw);
+  }
+}
+
+// join_path written into `out`, reusing its room.
+void assign_path(std::string& out, std::string_view folder, std::string_view name) {
+  out.assign(folder);
+  if (out.empty() || !platform::is_separator(out.back())) out.push_back(platform::kSeparator);
+  out.append(name);
 }
 
 }  // namespace
@@ -75,12 +91,16 @@ Entry make_entry(std::string path, std::string name, const NodeInfo& own, const 
 Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
   auto own = platform::node_info(path, FollowLinks::No);
   if (!own) return fail(std::move(own).error());
-  std::string name = display_name(path);
+  Entry e;
+  e.name = display_name(path);
+  e.path = path;
+  std::optional<NodeInfo> target;
   if (own->type == NodeType::Link) {
-    auto target = platform::node_info(path, FollowLinks::Yes);
-    if (target) return make_entry(path, std::move(name), *own, &*target);
+    auto followed = platform::node_info(path, FollowLinks::Yes);
+    if (followed) target = *followed;
   }
-  return make_entry(path, std::move(name), *own, nullptr);
+  set_attributes(e, *own, target ? &*target : nullptr);
+  return e;
 }
 
 std::string io_error_message(const platform::SysError& error, std::string_view path) {
@@ -103,37 +123,80 @@ std::string io_error_message(const platform::SysError& error, std::string_view p
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string out;
   out.reserve(folder.size() + name.size() + 1);
-  out.append(folder);
-  if (out.empty() || !platform::is_separator(out.back())) out.push_back(platform::kSeparator);
-  out.append(name);
+  assign_path(out, folder, name);
   return out;
 }
 
+namespace {
+
+// A folder's names in the system's order, held in one block of text.
+class NameList {
+ public:
+  void add(std::string_view name) {
+    text_.append(name);
+    ends_.push_back(text_.size());
+  }
+  size_t size() const { return ends_.size(); }
+  size_t bytes() const { return text_.size(); }
+  std::string_view operator[](size_t i) const {
+    size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
+// The names `reader` lists, less the hidden ones when they are not shown.
+NameList read_names(platform::FolderReader& reader, ShowHidden hidden) {
+  NameList names;
+  while (auto item = reader.next()) {
+    if (!*item) continue;  // an enumeration step that failed is skipped
+    if (hidden == ShowHidden::No && is_hidden_name(item->value())) continue;
+    names.add(item->value());
+  }
+  return names;
+}
+
+}  // namespace
+
 Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
+                                   const std::function<void(const ListingSize&)>& start,
                                    const std::function<void(const Entry&)>& visit) {
   auto reader = platform::FolderReader::open(path);
   if (!reader) return fail(io_error_message(reader.error(), path));
-  while (auto item = (*reader)->next()) {
-    if (!*item) continue;  // an enumeration step that failed is skipped
-    const std::string& raw = item->value();
-    if (hidden == ShowHidden::No && is_hidden_name(raw)) continue;
+  // The names come first, so that the caller learns the listing's size and
+  // can make room for its whole text at once: a text of megabytes that grows
+  // costs more in copies and fresh pages than holding the names does.
+  const NameList names = read_names(**reader, hidden);
+  start(ListingSize{names.size(), names.bytes()});
+  // One Entry is refilled for every child: its strings keep their room, so
+  // a long listing does not allocate per entry.
+  Entry e;
+  std::string raw;
+  for (size_t i = 0; i < names.size(); ++i) {
+    raw.assign(names[i]);
     auto own = (*reader)->child_info(raw, FollowLinks::No);
     if (!own) continue;  // vanished or unreadable: left out
-    std::string name = lossy_utf8(raw);
-    std::string child_path = join_path(path, name);
     std::optional<NodeInfo> target;
     if (own->type == NodeType::Link) {
       auto followed = (*reader)->child_info(raw, FollowLinks::Yes);
       if (followed) target = *followed;
     }
-    visit(make_entry(std::move(child_path), std::move(name), *own, target ? &*target : nullptr));
+    assign_name(e.name, raw);
+    assign_path(e.path, path, e.name);
+    set_attributes(e, *own, target ? &*target : nullptr);
+    visit(e);
   }
   return Ok{};
 }
 
 Result<std::vector<Entry>> list_dir(const std::string& path, ShowHidden hidden) {
   std::vector<Entry> out;
-  auto status = for_each_entry(path, hidden, [&](const Entry& e) { out.push_back(e); });
+  auto status = for_each_entry(
+      path, hidden, [&](const ListingSize& size) { out.reserve(size.entries); },
+      [&](const Entry& e) { out.push_back(e); });
   if (!status) return fail(status.error());
   return out;
 }

@@ -58,10 +58,21 @@ std::string join_path(std::string_view folder, std::string_view name);
 
 enum class ShowHidden { No, Yes };
 
-// Calls `visit` with each entry of the folder in the system's order, without
-// collecting them (the listing command writes each one out at once). Fails,
-// before any visit, only when the folder cannot be opened.
+// What a listing knows once the folder's names are read and before any
+// entry is visited: how many entries it will visit at most, and the total
+// length of their names as the system gives them (before any repair).
+struct ListingSize {
+  size_t entries = 0;
+  size_t name_bytes = 0;
+};
+
+// Reads the folder's names, calls `start` once with their ListingSize, then
+// calls `visit` with each entry in the system's order, without collecting
+// them (the listing command writes each one out at once). The Entry passed
+// is valid only during its visit. Fails, before any call, only when the
+// folder cannot be opened.
 Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
+                                   const std::function<void(const ListingSize&)>& start,
                                    const std::function<void(const Entry&)>& visit);
 
 // The folder's entries in the system's order. Objects that vanish or cannot

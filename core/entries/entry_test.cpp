@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "test_support/temp_dir.h"
 
@@ -195,6 +196,56 @@ TEST(ListDir, HiddenFilterJoinedPathsAndBadNames) {
   auto empty = list_dir(dir / "empty", ShowHidden::Yes);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+}
+
+auto fields_of(const Entry& e) {
+  return std::make_tuple(e.name, e.path, e.is_dir, e.size, e.modified, e.created, e.hidden, e.system, e.readonly,
+                         e.is_link, e.ext);
+}
+
+// A listing refills one Entry for every child, so each must come out just as
+// entry_for_path describes it, whatever came before it in the folder's order.
+TEST(ForEachEntry, EachEntryAsItsOwnPathDescribesItAndTheSizeComesFirst) {
+  TempDir dir;
+  write_file(dir / "photo.JPG", "12345");
+  write_file(dir / "notes", "abc");
+  write_file(dir / "a-name-much-too-long-to-be-kept-inline.tar.GZ", std::string(3000, 'z'));
+  write_file(dir / "locked.txt", "r");
+  ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0444), 0);
+  write_file(dir / ".hidden.cfg", "");
+  testing::make_dir(dir / "folder.d");
+  testing::make_dir(dir / "x");
+  ASSERT_EQ(symlink("photo.JPG", (dir / "link.png").c_str()), 0);
+  ASSERT_EQ(symlink("folder.d", (dir / "to-folder").c_str()), 0);
+  ASSERT_EQ(symlink("gone", (dir / "dangling.lnk").c_str()), 0);
+
+  for (ShowHidden hidden : {ShowHidden::No, ShowHidden::Yes}) {
+    SCOPED_TRACE(hidden == ShowHidden::Yes ? "hidden shown" : "hidden left out");
+    std::vector<ListingSize> starts;
+    size_t visits_before_start = 0;
+    std::vector<Entry> seen;
+    auto status = for_each_entry(
+        dir.path(), hidden,
+        [&](const ListingSize& size) {
+          starts.push_back(size);
+          visits_before_start = seen.size();
+        },
+        [&](const Entry& e) { seen.push_back(e); });
+    ASSERT_TRUE(status);
+    EXPECT_EQ(seen.size(), hidden == ShowHidden::Yes ? 10u : 9u);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(visits_before_start, 0u);
+    EXPECT_EQ(starts[0].entries, seen.size());
+    size_t name_bytes = 0;
+    for (const auto& e : seen) name_bytes += e.name.size();
+    EXPECT_EQ(starts[0].name_bytes, name_bytes);
+    for (const auto& e : seen) {
+      SCOPED_TRACE(e.name);
+      auto want = entry_for_path(e.path);
+      ASSERT_TRUE(want);
+      EXPECT_EQ(fields_of(e), fields_of(*want));
+    }
+  }
 }
 
 TEST(ListDir, FailuresOfTheFolderItself) {

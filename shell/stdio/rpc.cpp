@@ -23,9 +23,14 @@ std::string raw_json(const rapidjson::Value& v) {
   return std::string(buf.GetString(), buf.GetSize());
 }
 
-std::string answer_line(const std::string& id, const Reply& reply) {
-  if (reply.ok) return "{\"id\":" + id + ",\"ok\":" + reply.value + "}";
-  return "{\"id\":" + id + ",\"err\":" + json_string(reply.value) + "}";
+// Writes the answer line of one call; a result, which may be megabytes of
+// text, is written where it lies.
+void write_answer(LineWriter& out, const std::string& id, const Reply& reply) {
+  if (reply.ok) {
+    out.write_parts({"{\"id\":", id, ",\"ok\":", reply.value, "}"});
+  } else {
+    out.write_parts({"{\"id\":", id, ",\"err\":", json_string(reply.value), "}"});
+  }
 }
 
 // Reads one request line and hands it to the backend; a malformed line is
@@ -34,26 +39,26 @@ void handle_line(Backend& backend, LineWriter& out, const std::string& line) {
   rapidjson::Document doc;
   doc.Parse<rapidjson::kParseValidateEncodingFlag>(line.data(), line.size());
   if (doc.HasParseError()) {
-    out.write(answer_line("null", {false, std::string("invalid request: ") +
-                                              rapidjson::GetParseError_En(doc.GetParseError())}));
+    write_answer(out, "null",
+                 {false, std::string("invalid request: ") + rapidjson::GetParseError_En(doc.GetParseError())});
     return;
   }
   if (!doc.IsObject()) {
-    out.write(answer_line("null", {false, "invalid request: expected an object"}));
+    write_answer(out, "null", {false, "invalid request: expected an object"});
     return;
   }
   auto id_it = doc.FindMember("id");
   std::string id = id_it == doc.MemberEnd() ? "null" : raw_json(id_it->value);
   auto cmd_it = doc.FindMember("cmd");
   if (cmd_it == doc.MemberEnd() || !cmd_it->value.IsString()) {
-    out.write(answer_line(id, {false, "invalid request: cmd must be the command's name"}));
+    write_answer(out, id, {false, "invalid request: cmd must be the command's name"});
     return;
   }
   std::string args = "{}";
   auto args_it = doc.FindMember("args");
   if (args_it != doc.MemberEnd() && !args_it->value.IsNull()) args = raw_json(args_it->value);
   backend.invoke(cmd_it->value.GetString(), std::move(args),
-                 [&out, id](Reply reply) { out.write(answer_line(id, reply)); });
+                 [&out, id](Reply reply) { write_answer(out, id, reply); });
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ int run_rpc(Backend& backend) {
   auto writer = std::make_shared<LineWriter>(stdout);
   LineWriter& out = *writer;
   uint64_t token = backend.events().subscribe([writer](std::string_view channel, const std::string& payload) {
-    writer->write("{\"event\":" + json_string(channel) + ",\"payload\":" + payload + "}");
+    writer->write_parts({"{\"event\":", json_string(channel), ",\"payload\":", payload, "}"});
   });
   std::string line;
   while (std::getline(std::cin, line)) {
