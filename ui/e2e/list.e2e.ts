@@ -115,6 +115,47 @@ describe('the virtual list', () => {
     await expect.poll(async () => (await rowNames(page)).at(-1)).toBe('item 1999.txt');
     expect(await count()).toBeLessThan(40);
   });
+
+  it('refills the same row elements on scroll, in list order, one line apart', async () => {
+    await restart(page, at([many]));
+    await idle(page);
+    // Marks the drawn elements, scrolls, and reads what each element shows now.
+    const drawn = () =>
+      page.$$eval(`${pane0} .row`, (rows) =>
+        rows.map((r) => ({ i: Number((r as HTMLElement).dataset.i), top: (r as HTMLElement).style.top, name: r.querySelector('.nm')!.textContent, old: (r as any).__mark === true })),
+      );
+    // The window at the top is four lines shorter than further down: every
+    // element drawn there stays, and only the extra ones are new.
+    const first = await page.$$eval(`${pane0} .row`, (rows) => rows.map((r) => ((r as any).__mark = true)).length);
+    for (const to of [34 * 700, 34 * 1990, 0]) {
+      const top = await page.$eval(`${pane0} .list`, (l, y) => ((l.scrollTop = y), l.scrollTop), to);
+      await expect.poll(async () => (await drawn())[0].i).toBe(Math.max(0, Math.floor(top / 34) - 4));
+      const rows = await drawn();
+      expect(rows.filter((r) => r.old).length).toBe(first);
+      expect(rows.map((r) => r.i)).toEqual(rows.map((_, k) => rows[0].i + k));
+      expect(rows.map((r) => r.top)).toEqual(rows.map((r) => `${r.i * 34}px`));
+      const names = await page.evaluate((first) => (window as any).tessel.actions.activeTab().rows.slice(first, first + 3).map((r: any) => r.name), rows[0].i);
+      expect(rows.slice(0, 3).map((r) => r.name)).toEqual(names);
+    }
+  });
+
+  it('keeps the pressed element through a click and a double click, and switches views cleanly', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    const zeta = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^zeta$/ }) });
+    await zeta.evaluate((r) => ((r as any).__mark = true));
+    await zeta.click();
+    expect(await zeta.evaluate((r) => [(r as any).__mark === true, r.classList.contains('sel')])).toEqual([true, true]);
+    // The views share no row elements: tiles and rows never mix.
+    await act(page, 'setView', 'grid');
+    expect(await page.locator(`${pane0} .row:not(.tile)`).count()).toBe(0);
+    await act(page, 'setView', 'details');
+    expect(await page.locator(`${pane0} .row.tile, ${pane0} .row .pic`).count()).toBe(0);
+    expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt']);
+    await page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^zeta$/ }) }).dblclick();
+    await idle(page);
+    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(join(rig.tree, 'zeta'));
+  });
 });
 
 describe('in-place rename', () => {
@@ -127,6 +168,12 @@ describe('in-place rename', () => {
     expect(await field.evaluate((f: HTMLInputElement) => [f.selectionStart, f.selectionEnd])).toEqual([0, 6]);
     await field.press('Enter');
     expect(await page.locator('.notice').count()).toBe(0);
+    // Escape puts the name back where the field was.
+    await act(page, 'renameInPlace');
+    await field.fill('other.txt');
+    await field.press('Escape');
+    expect(await field.count()).toBe(0);
+    expect(await page.locator(`${pane0} .row.focus .nm`).textContent()).toBe('file10.txt');
     await act(page, 'renameInPlace');
     await field.fill('renamed.txt');
     await field.press('Enter');

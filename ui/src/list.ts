@@ -75,12 +75,6 @@ function iconNode(markup: string): Node {
   return node.cloneNode(true);
 }
 
-function cmpDot(tab: Tab, row: Row): HTMLElement | null {
-  const status = tab.cmp?.get(row.name.toLowerCase());
-  if (!status) return null;
-  return el('span.cmp', { style: `background:${CMP_COLORS[status] ?? '#3A4A66'}`, title: status.replace('_', ' ') });
-}
-
 function rowClasses(pane: Pane, tab: Tab, row: Row, index: number): string {
   let c = 'row';
   if (tab.sel.has(row.path)) c += ' sel';
@@ -99,63 +93,187 @@ function sizeText(tab: Tab, row: Row): string {
   return s === -2 ? '…' : formatSize(s);
 }
 
-/** The element of one row, tile or drive row. */
-export function renderRow(pane: Pane, tab: Tab, row: Row, index: number): HTMLElement {
-  const attrs = {
-    class: rowClasses(pane, tab, row, index),
-    'data-i': index,
-    role: 'row',
-    // A folder (not an archive member) takes drops of files.
-    'data-drop': row.is_dir && row.inArchive === undefined ? row.path : null,
+// A drawn row keeps its element and the parts it refills; what it last wrote
+// is remembered, so a redraw touches the DOM only where something changed.
+type Shape = 'line' | 'tile' | 'drive';
+
+interface Slot {
+  shape: Shape;
+  node: HTMLElement;
+  // Where the name text and the cmp dot live (the row's name cell or the tile).
+  nameHost: HTMLElement;
+  dotHost: HTMLElement;
+  nm: HTMLElement;
+  ico: HTMLElement | null;
+  pic: HTMLElement | null;
+  sub: HTMLElement | null;
+  date: HTMLElement | null;
+  type: HTMLElement | null;
+  size: HTMLElement | null;
+  dot: HTMLElement | null;
+  // Last written values.
+  index: number;
+  place: string;
+  drop: string | null;
+  title: string;
+  name: string;
+  subText: string | null;
+  dateText: string;
+  typeText: string;
+  sizeText: string;
+  look: string;
+  status: string;
+}
+
+function shapeOf(tab: Tab, row: Row): Shape {
+  return row.drive ? 'drive' : tab.view === 'grid' ? 'tile' : 'line';
+}
+
+function makeSlot(shape: Shape): Slot {
+  const node = el('div', { role: 'row' });
+  const nm = el(shape === 'drive' ? 'b.nm' : 'span.nm');
+  const slot: Slot = {
+    shape,
+    node,
+    nameHost: node,
+    dotHost: node,
+    nm,
+    ico: null,
+    pic: null,
+    sub: null,
+    date: null,
+    type: null,
+    size: null,
+    dot: null,
+    index: -1,
+    place: '',
+    drop: null,
+    title: '',
+    name: '',
+    subText: null,
+    dateText: '',
+    typeText: '',
+    sizeText: '',
+    look: '',
+    status: '',
   };
-  if (row.drive) {
-    const { total, free, kind } = row.drive;
-    const used = total > 0 ? Math.round(((total - free) / total) * 100) : 0;
-    const full = total > 0 && (total - free) / total > 0.9;
-    return el(
-      'div',
-      attrs,
-      el('span.drive-icon', null, iconNode(icon(kind === 'removable' ? 'usb' : kind === 'network' ? 'cloud' : 'drive'))),
-      el(
-        'span.drive-body',
-        null,
-        el('b.nm', null, row.name),
-        el('span.bar', null, el('span', { class: full ? 'full' : '', style: `width:${used}%` })),
-        el('span.muted', null, `${formatSize(free)} available of ${formatSize(total)}`),
-      ),
-    );
+  if (shape === 'line') {
+    slot.ico = el('span.ico');
+    slot.nameHost = el('span.nm-wrap', null, nm);
+    slot.dotHost = el('span.c-name', null, slot.ico, slot.nameHost);
+    slot.date = el('span.c-date');
+    slot.type = el('span.c-type');
+    slot.size = el('span.c-size');
+    node.append(slot.dotHost, slot.date, slot.type, slot.size);
+  } else if (shape === 'tile') {
+    slot.pic = el('span.pic');
+    node.append(slot.pic, nm);
+  } else {
+    slot.ico = el('span.drive-icon');
+    slot.nameHost = el('span.drive-body', null, nm);
+    node.append(slot.ico, slot.nameHost);
   }
-  const type = describeType(row.name, row.is_dir);
-  if (tab.view === 'grid') {
-    let pic: HTMLElement;
-    if (thumbnailable(row)) {
-      const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: 'false', alt: '' });
-      img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
-      pic = el('span.pic', null, img);
-    } else {
-      pic = el('span.pic', null, el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))));
+  return slot;
+}
+
+function setText(node: HTMLElement, text: string): void {
+  // One text node per part: refilling it is cheaper than replacing it.
+  const first = node.firstChild;
+  if (first !== null && first === node.lastChild && first.nodeType === Node.TEXT_NODE) first.nodeValue = text;
+  else node.textContent = text;
+}
+
+/** Refills a slot with a row; only what differs from its last fill is written. */
+function fillSlot(slot: Slot, tab: Tab, row: Row, index: number, place: string, cls: string): void {
+  const node = slot.node;
+  // Read back, not remembered: a mark set from outside is wiped on redraw.
+  if (node.className !== cls) node.className = cls;
+  if (slot.index !== index) node.dataset.i = String((slot.index = index));
+  if (slot.place !== place) node.style.cssText = slot.place = place;
+  // A folder (not an archive member) takes drops of files.
+  const drop = row.is_dir && row.inArchive === undefined ? row.path : null;
+  if (slot.drop !== drop) {
+    if (drop === null) node.removeAttribute('data-drop');
+    else node.setAttribute('data-drop', drop);
+    slot.drop = drop;
+  }
+  // An in-place rename that ended leaves its field where the name was.
+  if (slot.nm.parentNode !== slot.nameHost) {
+    const field = slot.nameHost.querySelector('input.rename');
+    if (field) field.replaceWith(slot.nm);
+    else slot.nameHost.prepend(slot.nm);
+  }
+  if (slot.name !== row.name) setText(slot.nm, (slot.name = row.name));
+  if (slot.shape === 'drive') fillDrive(slot, row);
+  else if (slot.shape === 'tile') fillTile(slot, row);
+  else fillLine(slot, tab, row);
+  const status = tab.cmp?.get(row.name.toLowerCase()) ?? '';
+  if (slot.status !== status && slot.shape !== 'drive') {
+    slot.status = status;
+    slot.dot?.remove();
+    slot.dot = null;
+    if (status !== '') {
+      slot.dot = el('span.cmp', { style: `background:${CMP_COLORS[status] ?? '#3A4A66'}`, title: status.replace('_', ' ') });
+      slot.dotHost.prepend(slot.dot);
     }
-    return el(
-      'div',
-      { ...attrs, class: attrs.class + ' tile', title: `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}` },
-      cmpDot(tab, row),
-      pic,
-      el('span.nm', null, row.name),
-    );
   }
-  return el(
-    'div',
-    attrs,
-    el(
-      'span.c-name',
-      null,
-      cmpDot(tab, row),
-      el('span.ico', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))),
-      el('span.nm-wrap', null, el('span.nm', null, row.name), tab.loc.kind === 'search' && el('span.sub', null, parentPath(row.path) ?? '')),
-    ),
-    el('span.c-date', null, formatDate(row.modified)),
-    el('span.c-type', null, type),
-    el('span.c-size', null, sizeText(tab, row)),
+}
+
+function fillLine(slot: Slot, tab: Tab, row: Row): void {
+  const look = iconClassOf(row.name, row.is_dir);
+  if (slot.look !== look) {
+    slot.ico!.replaceChildren(iconNode(iconMarkup(look)));
+    slot.look = look;
+  }
+  const sub = tab.loc.kind === 'search' ? (parentPath(row.path) ?? '') : null;
+  if (slot.subText !== sub) {
+    slot.subText = sub;
+    if (sub === null) {
+      slot.sub?.remove();
+      slot.sub = null;
+    } else {
+      slot.sub ??= el('span.sub');
+      setText(slot.sub, sub);
+      if (slot.sub.parentNode !== slot.nameHost) slot.nameHost.append(slot.sub);
+    }
+  }
+  const date = formatDate(row.modified);
+  if (slot.dateText !== date) setText(slot.date!, (slot.dateText = date));
+  const type = describeType(row.name, row.is_dir);
+  if (slot.typeText !== type) setText(slot.type!, (slot.typeText = type));
+  const size = sizeText(tab, row);
+  if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
+}
+
+function fillTile(slot: Slot, row: Row): void {
+  const type = describeType(row.name, row.is_dir);
+  const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
+  if (slot.title !== title) slot.node.title = slot.title = title;
+  const thumb = thumbnailable(row);
+  const look = thumb ? `img:${row.path}` : iconClassOf(row.name, row.is_dir);
+  if (slot.look === look) return;
+  slot.look = look;
+  if (thumb) {
+    const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: 'false', alt: '' });
+    img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
+    slot.pic!.replaceChildren(img);
+  } else {
+    slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(look as ReturnType<typeof iconClassOf>))));
+  }
+}
+
+function fillDrive(slot: Slot, row: Row): void {
+  const { total, free, kind } = row.drive!;
+  const look = `${total}|${free}|${kind}`;
+  if (slot.look === look) return;
+  slot.look = look;
+  const used = total > 0 ? Math.round(((total - free) / total) * 100) : 0;
+  const full = total > 0 && (total - free) / total > 0.9;
+  slot.ico!.replaceChildren(iconNode(icon(kind === 'removable' ? 'usb' : kind === 'network' ? 'cloud' : 'drive')));
+  slot.nameHost.replaceChildren(
+    slot.nm,
+    el('span.bar', null, el('span', { class: full ? 'full' : '', style: `width:${used}%` })),
+    el('span.muted', null, `${formatSize(free)} available of ${formatSize(total)}`),
   );
 }
 
@@ -209,49 +327,109 @@ export function setTopSearchClearer(f: () => void): void {
   clearTopSearch = f;
 }
 
-/** Draws the rows in the visible window (plus four lines each side). */
+interface Drawn {
+  slots: Slot[];
+  spacerHeight: number;
+  emptyKey: string;
+}
+const drawnOf = new WeakMap<Pane, Drawn>();
+
+function drawnState(pane: Pane): Drawn {
+  let d = drawnOf.get(pane);
+  if (!d) {
+    d = { slots: [], spacerHeight: -1, emptyKey: '' };
+    drawnOf.set(pane, d);
+  }
+  return d;
+}
+
+/**
+ * Draws the rows in the visible window (plus four lines each side). The row
+ * elements stay and are refilled: a redraw for a scroll, a selection or a
+ * focus change never detaches the element under the pointer. Layout is read
+ * first and written after, and new elements go in with one insertion.
+ */
 export function renderList(pane: Pane): void {
   if (page.renaming) return;
   const tab = activeTab(pane);
+  const d = drawnState(pane);
+  // Reads.
   const m = listMetrics(pane);
-  const lines = Math.ceil(tab.rows.length / m.perLine);
-  pane.spacer.style.height = `${lines * m.lineHeight + 8}px`;
   const top = pane.listEl.scrollTop;
   const height = pane.listEl.clientHeight || 600;
+  // Writes.
+  const lines = Math.ceil(tab.rows.length / m.perLine);
+  const spacerHeight = lines * m.lineHeight + 8;
+  if (d.spacerHeight !== spacerHeight) {
+    pane.spacer.style.height = `${spacerHeight}px`;
+    d.spacerHeight = spacerHeight;
+  }
   const first = Math.max(0, Math.floor(top / m.lineHeight) - 4);
   const last = Math.min(lines, Math.ceil((top + height) / m.lineHeight) + 4);
-  const fresh: HTMLElement[] = [];
-  for (let line = first; line < last; line++) {
-    for (let col = 0; col < m.perLine; col++) {
-      const i = line * m.perLine + col;
-      if (i >= tab.rows.length) break;
-      const node = renderRow(pane, tab, tab.rows[i], i);
-      if (m.tiles) {
-        node.style.cssText = `top:${line * m.lineHeight}px;left:${6 + col * m.tileWidth}px;width:${m.tileWidth - 8}px;height:${m.lineHeight - 8}px`;
-      } else {
-        node.style.cssText = `top:${line * m.lineHeight}px;height:${m.lineHeight}px`;
-      }
-      fresh.push(node);
+  const begin = Math.min(first * m.perLine, tab.rows.length);
+  const end = Math.min(last * m.perLine, tab.rows.length);
+  const count = Math.max(0, end - begin);
+  const slots = d.slots;
+  // Slots of another shape (the view changed) are dropped with all after them.
+  let keep = Math.min(slots.length, count);
+  for (let k = 0; k < keep; k++) {
+    if (slots[k].shape !== shapeOf(tab, tab.rows[begin + k])) {
+      keep = k;
+      break;
     }
   }
-  for (const node of pane.drawn) node.remove();
-  pane.emptyEl?.remove();
-  pane.emptyEl = tab.rows.length === 0 && !tab.loading ? emptyPanel(pane, tab) : null;
-  pane.drawn = fresh;
+  for (let k = keep; k < slots.length; k++) slots[k].node.remove();
+  slots.length = keep;
+  const fresh: HTMLElement[] = [];
+  for (let k = 0; k < count; k++) {
+    const i = begin + k;
+    const row = tab.rows[i];
+    let slot = slots[k];
+    if (slot === undefined) {
+      slot = makeSlot(shapeOf(tab, row));
+      slots.push(slot);
+      fresh.push(slot.node);
+    }
+    const line = Math.floor(i / m.perLine);
+    const col = i - line * m.perLine;
+    const place = m.tiles
+      ? `top:${line * m.lineHeight}px;left:${6 + col * m.tileWidth}px;width:${m.tileWidth - 8}px;height:${m.lineHeight - 8}px`
+      : `top:${line * m.lineHeight}px;height:${m.lineHeight}px`;
+    fillSlot(slot, tab, row, i, place, rowClasses(pane, tab, row, i) + (slot.shape === 'tile' ? ' tile' : ''));
+  }
+  const emptyKey = tab.rows.length === 0 && !tab.loading ? emptyKeyOf(tab) : '';
+  if (d.emptyKey !== emptyKey || (emptyKey !== '' && pane.emptyEl === null)) {
+    pane.emptyEl?.remove();
+    pane.emptyEl = emptyKey !== '' ? emptyPanel(pane, tab) : null;
+    d.emptyKey = emptyKey;
+    if (pane.emptyEl) fresh.push(pane.emptyEl);
+  }
+  pane.drawn = slots.map((s) => s.node);
   pane.listEl.classList.toggle('grid', m.tiles);
   pane.listEl.classList.toggle('drives', tab.loc.kind === 'pc');
-  pane.listEl.append(...fresh, ...(pane.emptyEl ? [pane.emptyEl] : []));
+  if (fresh.length > 0) {
+    const after = keep > 0 ? slots[keep - 1].node : null;
+    if (after !== null) after.after(...fresh);
+    else pane.listEl.append(...fresh);
+  }
+}
+
+// What decides the empty panel's content; the same key keeps the panel.
+function emptyKeyOf(tab: Tab): string {
+  if (tab.error !== '') return `error:${tab.error}`;
+  if (tab.loc.kind === 'search') return `search:${tab.searching}`;
+  if (filtering(tab)) return 'filter';
+  return 'empty';
 }
 
 /** Updates the classes of the drawn rows in place (selection or focus changed). */
 export function refreshRowMarks(pane: Pane): void {
   const tab = activeTab(pane);
-  for (const node of pane.drawn) {
-    const i = Number(node.dataset.i);
-    const row = tab.rows[i];
+  for (const slot of drawnState(pane).slots) {
+    const row = tab.rows[slot.index];
     if (!row) continue;
-    const tile = node.classList.contains('tile');
-    node.className = rowClasses(pane, tab, row, i) + (tile ? ' tile' : '');
+    const cls = rowClasses(pane, tab, row, slot.index) + (slot.shape === 'tile' ? ' tile' : '');
+    if (slot.node.className !== cls) slot.node.className = cls;
   }
 }
 

@@ -300,7 +300,8 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
   const loaded = loadPane(pane).then(() => {
     if (previous.kind !== 'dir') return;
     const now = activeTab(pane);
-    const index = now.rows.findIndex((r) => samePath(r.path, previous.path));
+    // Only a folder row can be the folder left; files are not compared.
+    const index = now.rows.findIndex((r) => r.is_dir && samePath(r.path, previous.path));
     if (index < 0) return;
     now.focus = index;
     now.anchor = index;

@@ -62,6 +62,33 @@ describe('the key fast path', () => {
     }
   });
 
+  it('sorts a large folder by name exactly as one comparison at a time would', () => {
+    // Folders and files mixed, names equal but for case, numbers of many
+    // lengths, in a scrambled backend order; one name beyond ASCII turns the
+    // whole list over to the collator, which must give the same order.
+    let seed = 11;
+    const rand = () => ((seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff);
+    const list: SortableRow[] = [];
+    for (let i = 0; i < 2000; i++) {
+      const n = Math.floor(rand() * 300);
+      const stem = ['file', 'File', 'FILE', 'dir', 'a', 'a b', 'a_b', 'x-'][Math.floor(rand() * 8)];
+      list.push(row(`${stem}${n}${rand() < 0.5 ? '.txt' : ''}`, rand() < 0.2));
+    }
+    const reference = (rows: SortableRow[], desc: boolean) =>
+      rows
+        .map((r, i) => [r, i] as const)
+        .sort(([a, i], [b, j]) => {
+          if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+          return (desc ? -1 : 1) * Math.sign(compareNames(a.name, b.name, keys)) || i - j;
+        })
+        .map(([r]) => r);
+    for (const rows of [list, [...list, row('été')]]) {
+      for (const desc of [false, true]) {
+        expect(names(sortEntries(rows, 'name', desc, new Map(), keys))).toEqual(names(reference(rows, desc)));
+      }
+    }
+  });
+
   it('falls back to the collator beyond ASCII', () => {
     expect(keys.key('é')).toBeNull();
     expect(compareNames('é', 'E', keys)).toBe(0);

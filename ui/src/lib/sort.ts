@@ -124,7 +124,8 @@ export function sortEntries<R extends SortableRow>(
   const text = (ka: string | null, kb: string | null, a: string, b: string): number =>
     ka !== null && kb !== null ? (ka < kb ? -1 : ka > kb ? 1 : 0) : keys.collator.compare(a, b);
   const sign = desc ? -1 : 1;
-  const order = Array.from({ length: n }, (_, i) => i);
+  const order: number[] = new Array(n);
+  for (let i = 0; i < n; i++) order[i] = i;
   order.sort((i, j) => {
     const a = rows[i];
     const b = rows[j];
@@ -135,7 +136,9 @@ export function sortEntries<R extends SortableRow>(
     if (c === 0) c = text(nameKey[i], nameKey[j], a.name, b.name);
     return sign * Math.sign(c);
   });
-  return order.map((i) => rows[i]);
+  const out: R[] = new Array(n);
+  for (let i = 0; i < n; i++) out[i] = rows[order[i]];
+  return out;
 }
 
 /**
