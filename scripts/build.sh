@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${TESSEL_BUILD_DIR:-build}"
 cmake -S . -B "$dir" -G Ninja >/dev/null
-cmake --build "$dir"
+cmake --build "$dir" --parallel "$(nproc)"

@@ -24,7 +24,7 @@ export function selectPath(pane: Pane, path: string): boolean {
  */
 export function selectedEntries(pane: Pane = activePane()): Row[] {
   const tab = activeTab(pane);
-  const chosen = tab.rows.filter((r) => tab.sel.has(r.path));
+  const chosen = visibleSelection(tab);
   if (chosen.length > 0) return chosen;
   const focused = tab.rows[tab.focus];
   return focused ? [focused] : [];
@@ -41,6 +41,9 @@ export function focusedEntry(pane: Pane = activePane()): Row | null {
 
 /** The selected rows among the visible ones (the focused row alone does not count). */
 export function visibleSelection(tab: Tab): Row[] {
+  // The status bar and the preview ask after every load: with nothing
+  // selected, a folder of 100,000 rows need not be walked.
+  if (tab.sel.size === 0) return [];
   return tab.rows.filter((r) => tab.sel.has(r.path));
 }
 
