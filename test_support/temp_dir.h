@@ -25,6 +25,8 @@ class TempDir {
 // Creates a file (and its parent folders) with the given content.
 void write_file(const std::string& path, const std::string& content);
 void make_dir(const std::string& path);
+// The whole content of a file ("" when it cannot be read).
+std::string read_all(const std::string& path);
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when the process did not exit normally

@@ -16,18 +16,12 @@ namespace {
 using testing::ProcessResult;
 using testing::run_process;
 using testing::tessel_bin;
+using testing::read_all;
 using testing::TempDir;
 using testing::write_file;
 
 ProcessResult call(const std::string& name, const std::string& args) {
   return run_process({tessel_bin(), "call", name, args});
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 TEST(PreviewCommands, RecordsInTheirFieldOrder) {

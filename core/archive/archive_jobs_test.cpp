@@ -13,15 +13,9 @@ namespace tessel {
 namespace {
 
 using testing::make_dir;
+using testing::read_all;
 using testing::TempDir;
 using testing::write_file;
-
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> listed(const std::string& archive) {
   std::vector<std::string> out;

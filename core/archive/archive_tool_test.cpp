@@ -18,15 +18,9 @@ namespace {
 
 using testing::make_dir;
 using testing::run_process;
+using testing::read_all;
 using testing::TempDir;
 using testing::write_file;
-
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void sh(const std::string& script, const std::string& dir) {
   auto r = run_process({"sh", "-c", script, "sh", dir});

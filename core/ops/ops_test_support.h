@@ -80,12 +80,6 @@ class ExtraVolume {
   bool mounted_ = false;
 };
 
-inline std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 inline bool present(const std::string& path) {
   struct stat st;

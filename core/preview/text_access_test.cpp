@@ -16,15 +16,9 @@ namespace tessel {
 namespace {
 
 using namespace std::string_literals;
+using testing::read_all;
 using testing::TempDir;
 using testing::write_file;
-
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 TEST(ReadText, EdgeCasesOfTheHead) {
   TempDir dir;

@@ -1,3 +1,4 @@
+#include "core/wildcard/reference_glob_for_tests.h"
 #include "core/wildcard/wildcard.h"
 
 #include <gtest/gtest.h>
@@ -51,23 +52,6 @@ TEST(Wildcard, NameFilterAgreesWithMatchesFilter) {
   }
   EXPECT_TRUE(NameFilter(" ; , ").passes_all());
   EXPECT_FALSE(NameFilter("-x").passes_all());
-}
-
-// The textbook dynamic-programming glob, on single-byte text: the oracle the
-// greedy matcher must agree with.
-bool reference_glob(const std::string& p, const std::string& n) {
-  std::vector<std::vector<bool>> m(p.size() + 1, std::vector<bool>(n.size() + 1, false));
-  m[0][0] = true;
-  for (size_t i = 1; i <= p.size(); ++i) {
-    for (size_t j = 0; j <= n.size(); ++j) {
-      if (p[i - 1] == '*') {
-        m[i][j] = m[i - 1][j] || (j > 0 && m[i][j - 1]);
-      } else if (j > 0) {
-        m[i][j] = m[i - 1][j - 1] && (p[i - 1] == '?' || p[i - 1] == n[j - 1]);
-      }
-    }
-  }
-  return m[p.size()][n.size()];
 }
 
 TEST(Wildcard, GreedyMatchAgreesWithTheTextbookGlob) {
