@@ -71,6 +71,18 @@ done
 check "apt can install the package with its dependencies" \
   bash -c "apt-get install --simulate --no-install-recommends './$deb' 2>&1 | grep -q '^Inst tessel '"
 
+# Installed and purged with dpkg in a throwaway root of its own (its
+# dependencies are checked above): the files land in their places, and
+# removing the package leaves nothing behind.
+admin="$work/dpkg-root"
+mkdir -p "$admin/var/lib/dpkg/info" "$admin/var/lib/dpkg/updates"
+touch "$admin/var/lib/dpkg/status"
+dpkg_root() { dpkg --root="$admin" --force-not-root --force-depends "$@" >>"$work/dpkg.log" 2>&1; }
+installs() { dpkg_root -i "$deb" && test -x "$admin/usr/bin/tessel"; }
+purges_clean() { dpkg_root -P tessel && test -z "$(find "$admin" -mindepth 1 -path "$admin/var" -prune -o -print)"; }
+check "dpkg installs it into a throwaway root" installs
+check "dpkg purges it and leaves nothing behind" purges_clean
+
 desktop="$root/usr/share/applications/$app.desktop"
 check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$desktop"
 entry() { grep -E "^$1=" "$desktop" | cut -d= -f2-; }
@@ -94,6 +106,8 @@ if [ ! -s "$display_file" ]; then
 else
   export DISPLAY=":$(head -n 1 "$display_file")"
   unset WAYLAND_DISPLAY
+  # The accessibility bus would start services of its own on the private bus.
+  export NO_AT_BRIDGE=1
   dbus-run-session -- bash -c 'source ui/scripts/vitest-suite.sh; run_vitest vitest.desktop.config.ts' \
     2>&1 | tee "$work/window.log"
   counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/window.log" | tail -n 1)

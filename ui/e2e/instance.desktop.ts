@@ -74,6 +74,14 @@ async function ownerPid(): Promise<number> {
   return Number(/uint32 (\d+)/.exec(owner.stdout)![1]);
 }
 
+async function nameHasOwner(name: string): Promise<boolean> {
+  const answer = await run('gdbus', [
+    'call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.NameHasOwner', name,
+  ], { env: fx.env });
+  return answer.stdout.includes('true');
+}
+
 // A file manager that takes the name over, as desktop file managers do;
 // it prints a line once it holds the name.
 const FILE_MANAGER = `
@@ -216,5 +224,23 @@ describe('tessel serve', () => {
     } finally {
       await served.stop();
     }
+  });
+});
+
+describe('the first start', () => {
+  it('given the URI of a file, shows its folder in the first pane with the file selected', async () => {
+    await s.send('DELETE', '/window');
+    await s.close().catch(() => {});
+    // The closed window's process has let go of the application's name.
+    for (let i = 0; i < 100 && (await nameHasOwner('com.quorvane.tesselpc')); i++) await sleep(100);
+    s = await driver.session(TESSEL, [uriOf(report)]);
+    await s.waitFor(ready);
+    const end = Date.now() + 10000;
+    let t = await tabs();
+    while (t.selected.length === 0 && Date.now() < end) {
+      await sleep(100);
+      t = await tabs();
+    }
+    expect(t).toEqual({ paths: [spaced], active: 0, selected: [report], loaded: true });
   });
 });
