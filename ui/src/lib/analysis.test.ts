@@ -70,7 +70,16 @@ describe('compare', () => {
 
   it('dots only top-level rows, keyed exactly for forward-slash folders', () => {
     const posix = compareMap(rows, false);
-    expect([...posix.keys()]).toEqual(['Notes.txt', 'notes.txt', 'photos', 'back\\slash.txt', 'c.txt', 'd.txt', 'e.txt', 'new']);
+    expect([...posix.keys()]).toEqual([
+      'Notes.txt',
+      'notes.txt',
+      'photos',
+      'back\\slash.txt',
+      'c.txt',
+      'd.txt',
+      'e.txt',
+      'new',
+    ]);
     expect(posix.get('Notes.txt')).toBe('left_only');
     expect(posix.get('notes.txt')).toBe('right_only');
     const win = compareMap([row('Notes.TXT', 'right_newer'), row('a\\b', 'same')], true);
@@ -101,7 +110,13 @@ describe('compare', () => {
         rels: ['Notes.txt', 'photos/a.jpg', 'new'],
         label: 'Sync 3 items → Photos',
       },
-      { kind: 'sync', sources: ['/media/usb/Photos'], dest: '/home/a', rels: ['notes.txt', 'sub/b.txt', 'c.txt'], label: 'Sync 3 items → a' },
+      {
+        kind: 'sync',
+        sources: ['/media/usb/Photos'],
+        dest: '/home/a',
+        rels: ['notes.txt', 'sub/b.txt', 'c.txt'],
+        label: 'Sync 3 items → a',
+      },
     ]);
     expect(syncJobs(rows, '/l', '/r', 'right').map((j) => j.dest)).toEqual(['/r']);
     expect(syncJobs(rows, '/l', '/r', 'left').map((j) => j.dest)).toEqual(['/l']);

@@ -15,7 +15,9 @@ import { baseName, type Location } from './paths';
 export function searchLocation(root: string, text: string, insideFiles: boolean): Location | null {
   const t = text.trim();
   if (t === '') return null;
-  return insideFiles ? { kind: 'search', root, query: '', content: t } : { kind: 'search', root, query: t, content: '' };
+  return insideFiles
+    ? { kind: 'search', root, query: '', content: t }
+    : { kind: 'search', root, query: t, content: '' };
 }
 
 /** The words a search Location shows: its name filter, or its content text when that is empty. */
@@ -69,8 +71,15 @@ export function mirrorStatus(status: string): string {
   }
 }
 
+export interface StatusCount {
+  status: CompareStatus;
+  label: string;
+  color: string;
+  count: number;
+}
+
 /** The number of rows of each status, at every depth, in the summary's order. */
-export function compareCounts(rows: readonly CompareRowLike[]): { status: CompareStatus; label: string; color: string; count: number }[] {
+export function compareCounts(rows: readonly CompareRowLike[]): StatusCount[] {
   const counts = new Map<string, number>();
   for (const row of rows) counts.set(row.status, (counts.get(row.status) ?? 0) + 1);
   return COMPARE_STATUSES.map((s) => ({ ...s, count: counts.get(s.status) ?? 0 }));
@@ -147,7 +156,8 @@ export function syncJobs(
 ): SyncJob[] {
   const jobs: SyncJob[] = [];
   const add = (from: string, to: string, rels: string[]) => {
-    if (rels.length > 0) jobs.push({ kind: 'sync', sources: [from], dest: to, rels, label: syncLabel(rels.length, to, locale) });
+    if (rels.length === 0) return;
+    jobs.push({ kind: 'sync', sources: [from], dest: to, rels, label: syncLabel(rels.length, to, locale) });
   };
   if (choice !== 'left') add(left, right, syncRels(rows, true));
   if (choice !== 'right') add(right, left, syncRels(rows, false));

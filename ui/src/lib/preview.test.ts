@@ -72,7 +72,8 @@ describe('notes and substitute types', () => {
     expect(textViewNote(typeOf('a.txt'))).toBeNull();
     expect(textViewNote(undefined)).toBeNull();
     expect(officeViewNote(typeOf('a.rtf'))).toBe(
-      'Tessel shows the text; layout and pictures need a word processor. Open it with: Write, WordPad or Word for full formatting.',
+      'Tessel shows the text; layout and pictures need a word processor. ' +
+        'Open it with: Write, WordPad or Word for full formatting.',
     );
   });
 

@@ -240,7 +240,8 @@ export function viewerSubtitle(
   locale?: string,
   timeZone?: string,
 ): string {
-  let text = `  ${describeType(entry.name, entry.is_dir)} · ${formatSize(entry.size)} · ${formatDate(entry.modified, locale, timeZone)}`;
+  const description = describeType(entry.name, entry.is_dir);
+  let text = `  ${description} · ${formatSize(entry.size)} · ${formatDate(entry.modified, locale, timeZone)}`;
   if (count > 1) text += ` · ${index + 1} of ${count}`;
   return text;
 }

@@ -176,7 +176,8 @@ describe('planNames errors', () => {
   });
 
   it('uses the name check it is given', () => {
-    const rows = planNames([file('a.txt')], opts({ pattern: 'nul' }), (n) => (n === 'nul' ? 'Reserved on Windows' : null));
+    const check = (n: string) => (n === 'nul' ? 'Reserved on Windows' : null);
+    const rows = planNames([file('a.txt')], opts({ pattern: 'nul' }), check);
     expect(rows[0].error).toBe('Reserved on Windows');
   });
 
