@@ -6,6 +6,7 @@ import { closeMenus, confirmDialog, promptText, showDialog, showMenu, showToast 
 import { installCommandBar, togglePreview } from './commandbar';
 import { applyQuickFilter, installFilters, showFilterDialog } from './filters';
 import { installKeys } from './keys';
+import { installOpenRequests } from './open_requests';
 import { installSidebar, toggleFavorite } from './sidebar';
 import { installStatusBar } from './statusbar';
 import { applyScale, buildFrame, frame, installRefreshOnFocus, setAdvanced, showWelcome, zoomStep } from './frame';
@@ -124,6 +125,8 @@ export async function startPage(root: HTMLElement): Promise<void> {
   activePane().listEl.focus();
   // 14. Files dropped from outside the window.
   if (page.inShell) onFileDrop((drop) => hooks.onFileDrop?.(drop));
+  // Folders other programs ask the window to show.
+  if (page.inShell) installOpenRequests();
   void Promise.all(loads).then(() => (root.dataset.ready = 'true'));
   // 15. The welcome dialog.
   void showWelcome();

@@ -535,15 +535,16 @@ function showTab(pane: Pane): void {
   saveSettings();
 }
 
-/** A new tab right after the active one, made active and loaded. */
-export function openTab(pane: Pane, loc: Location): void {
+/** A new tab right after the active one, made active and loaded; resolves when loaded. */
+export function openTab(pane: Pane, loc: Location): Promise<void> {
   const tab = makeTab(loc, page.settings.view);
   pane.tabs.splice(pane.active + 1, 0, tab);
   pane.active += 1;
   renderPane(pane);
   pane.listEl.scrollTop = 0;
-  void loadPane(pane);
+  const loaded = loadPane(pane);
   saveSettings();
+  return loaded;
 }
 
 /** Closes a tab; a pane keeps at least one. */
