@@ -17,6 +17,9 @@ import { activePane, activeTab, page, saveSettings } from './state';
 
 export { frame };
 
+// The top bar's controls titled by their commands, once the panes exist.
+const titled: [HTMLElement, string][] = [];
+
 /** Builds the regions top to bottom and wires the top bar. */
 export function buildFrame(root: HTMLElement): void {
   // Searching below the folder is not part of the page yet: the box filters
@@ -50,16 +53,14 @@ export function buildFrame(root: HTMLElement): void {
     }
   });
   modeSwitch.addEventListener('change', () => setAdvanced(modeSwitch.checked));
-  const c = contextNow();
-  const topButton = (id: string, name: Parameters<typeof icon>[0]) =>
-    commands.get(id) &&
-    el('button.icon-btn', {
-      type: 'button',
-      title: commands.tooltip(id, c),
-      'aria-label': commands.label(id, c),
-      html: icon(name),
-      onclick: () => commands.run(id, contextNow()),
-    });
+  const topButton = (id: string, name: Parameters<typeof icon>[0]) => {
+    if (!commands.get(id)) return null;
+    const button = el('button.icon-btn', { type: 'button', html: icon(name), onclick: () => commands.run(id, contextNow()) });
+    titled.push([button, id]);
+    return button;
+  };
+  const modeLabel = el('label.mode-switch', null, modeSwitch, el('span.track'), 'Advanced');
+  titled.push([modeLabel, 'mode.toggle']);
   const top = el(
     'header.topbar',
     null,
@@ -76,7 +77,7 @@ export function buildFrame(root: HTMLElement): void {
       null,
       topButton('edit.undo', 'undo'),
       topButton('help.shortcuts', 'keyboard'),
-      el('label.mode-switch', { title: commands.tooltip('mode.toggle', c) }, modeSwitch, el('span.track'), 'Advanced'),
+      modeLabel,
     ),
   );
   Object.assign(frame, {
@@ -108,6 +109,13 @@ export function buildFrame(root: HTMLElement): void {
  * preview region (empty and hidden while no preview is built).
  */
 export function renderLook(): void {
+  if (page.panes.length > 0) {
+    const c = contextNow();
+    for (const [node, id] of titled) {
+      node.title = commands.tooltip(id, c);
+      if (node.tagName === 'BUTTON') node.setAttribute('aria-label', commands.label(id, c));
+    }
+  }
   document.documentElement.style.setProperty('--zoom', String(page.settings.zoom));
   document.body.classList.toggle('advanced', page.settings.advanced);
   if (frame.modeSwitch) frame.modeSwitch.checked = page.settings.advanced;

@@ -21,6 +21,7 @@ import { clampIndex } from './model/tabs';
 import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
+import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -88,12 +89,16 @@ export async function startPage(root: HTMLElement): Promise<void> {
   invalidate('prompt');
   const loads = page.panes.map((p) => navigation.loadPane(p));
   invalidate('status');
-  // 8. Refresh on return.
+  // 8. Events: the jobs map follows the job events (the status bar counts them).
+  onBackendEvent('job', (payload) => {
+    if (recordJob(page.jobs, payload)) invalidate('status');
+  });
+  // 9. Refresh on return.
   installRefreshOnFocus();
-  // 9. Focus on the active list.
+  // 10. Focus on the active list.
   viewOf(activePane()).listEl.focus();
   void Promise.all(loads).then(() => (root.dataset.ready = 'true'));
-  // 10. The welcome dialog.
+  // 11. The welcome dialog.
   void showWelcome();
 }
 

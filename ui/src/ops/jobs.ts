@@ -16,3 +16,17 @@ export function activeJobCount(jobs: ReadonlyMap<number, Pick<JobEvent, 'state'>
   for (const job of jobs.values()) if (isActiveState(job.state)) n += 1;
   return n;
 }
+
+/**
+ * Takes one `job` event into the map: the first event of an id makes its
+ * entry, later ones are merged into it. A payload that is no job event is
+ * left out; answers whether the map changed.
+ */
+export function recordJob(jobs: Map<number, JobEvent>, payload: unknown): boolean {
+  if (payload === null || typeof payload !== 'object') return false;
+  const e = payload as Partial<JobEvent>;
+  if (typeof e.id !== 'number' || !isJobState(e.state)) return false;
+  const before = jobs.get(e.id);
+  jobs.set(e.id, { ...(before ?? { label: '', done: 0, total: 0, current: '', error: null, undo: null, dest: null }), ...e } as JobEvent);
+  return true;
+}
