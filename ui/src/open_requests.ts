@@ -5,11 +5,11 @@
 // folder, the file selected). The window's shell calls
 // window.__tesselOpen(request); requests made before the page was ready
 // wait in window.__tesselPendingOpen.
-import { renderList } from './list';
 import { normalizePath, samePath } from './lib/paths';
-import { loadPane, navigate, openTab } from './panes';
-import { selectPath } from './selection';
-import { activePane, activeTab, hooks, page, type Pane } from './state';
+import { loadPane, navigate, openTab } from './navigation';
+import { viewOf } from './pane_view';
+import { selectPaths } from './selection';
+import { activePane, activeTab, page } from './state';
 
 export interface OpenRequest {
   path: string; // the folder to show
@@ -32,17 +32,6 @@ function isRequest(v: unknown): v is OpenRequest {
   );
 }
 
-function selectItems(pane: Pane, paths: string[]): void {
-  if (paths.length === 0 || !selectPath(pane, paths[0])) return;
-  const tab = activeTab(pane);
-  const more = tab.rows.filter((r) => paths.slice(1).some((p) => samePath(r.path, p)));
-  if (more.length === 0) return;
-  for (const row of more) tab.sel.add(row.path);
-  renderList(pane);
-  hooks.renderStatusBar();
-  hooks.renderPreview();
-}
-
 export async function showRequest(request: OpenRequest): Promise<void> {
   const loc = { kind: 'dir' as const, path: normalizePath(request.path) };
   const pane = request.newTab ? activePane() : page.panes[0];
@@ -53,10 +42,10 @@ export async function showRequest(request: OpenRequest): Promise<void> {
     loaded = now.kind === 'dir' && samePath(now.path, loc.path) ? loadPane(pane) : navigate(pane, loc);
   }
   const tab = activeTab(pane);
-  if (pane === activePane()) pane.listEl.focus();
+  if (pane === activePane()) viewOf(pane).listEl.focus();
   await loaded;
   // Nothing is selected in a tab the user has left meanwhile.
-  if (activeTab(pane) === tab) selectItems(pane, request.select);
+  if (activeTab(pane) === tab && request.select.length > 0) selectPaths(pane, request.select);
 }
 
 /** Takes the requests over from the shell's queue; called once the panes exist. */
