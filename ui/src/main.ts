@@ -23,7 +23,10 @@ import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
 import { onJobEvent } from './ops/jobs_panel';
-import { installListMenus } from './ops/menus';
+import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
+import * as ops from './ops/flows';
+import { queueTransfer } from './ops/transfer';
+import { runUndo } from './ops/undo';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -112,6 +115,7 @@ window.tessel = {
   pickFolder,
   commands: commandTable,
   registry: commands,
+  menus: { entryMenuItems, backgroundMenuItems },
   page,
   actions: {
     ...navigation,
@@ -132,6 +136,9 @@ window.tessel = {
     showToast,
     showMenu,
     closeMenus,
+    ...ops,
+    queueTransfer,
+    runUndo,
   },
 };
 

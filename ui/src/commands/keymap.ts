@@ -47,12 +47,12 @@ const KEYS: [string, string][] = [
   ['Space', 'row.space'],
   ['F10', 'mode.toggle'],
   // File operations
-  ['Ctrl+Shift+N', 'file.newFolder'],
   ['Ctrl+M', 'file.multiRename'],
   ['Alt+Enter', 'file.properties'],
   ['F5', 'file.copyTo'],
   ['F6', 'file.moveTo'],
   ['F7', 'file.newFolder'],
+  ['Ctrl+Shift+N', 'file.newFolder'],
   ['Delete', 'file.delete'],
   ['F8', 'file.delete'],
   ['Shift+Delete', 'file.deletePermanently'],
