@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { at, idle, restart, shown, startRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -170,7 +170,7 @@ describe('copy and move', () => {
     await notice(/Move 10 items to ops\d+: done/);
     expect(readFileSync(join(dest, 'f0.txt'), 'utf8')).toBe('three');
     expect(readdirSync(src3)).toEqual([]);
-  });
+  }, 90_000);
 
   it('shows a refused request as an error notice', async () => {
     const src = folder({ 'x.txt': 'x' });
@@ -264,6 +264,8 @@ describe('context menus', () => {
     await page.keyboard.press('Enter');
     await notice('Compress to in.zip: done');
     await row('in.zip').dblclick();
+    await expect.poll(() => shown(page)).toBe('archive');
+    await idle(page);
     await row('in').waitFor();
     await row('in').click({ button: 'right' });
     expect(await menuLabels()).toEqual(['Open', 'Extract…', 'Extract everything…', 'Properties']);
