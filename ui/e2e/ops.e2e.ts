@@ -2,7 +2,7 @@
 // and for good, job notices and Undo, the destination and conflict dialogs,
 // compress and extract, new items, Properties, both context menus and the
 // multi-rename dialog. Every check reads the files on disk.
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, ftruncateSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -411,4 +411,40 @@ describe('jobs panel', () => {
     await page.locator('.st-jobs').click();
     expect(await panel.count()).toBe(0);
   });
+
+  it('offers "Undo what finished" when a move fails half-way, and undoes the part that was done', async () => {
+    const dir = folder({ 'A/': '', 'A/a.txt': 'a', 'B/': '', 'B/inner/': '' });
+    await open([dir]);
+    await press('Control+a');
+    await press('F6');
+    await dialog().locator('input.field').fill(join(dir, 'B', 'inner'));
+    await page.keyboard.press('Enter');
+    const note = await notice(/Move 2 items to inner: Can't put B inside itself\./);
+    expect(await note.getAttribute('class')).toContain('error');
+    expect(existsSync(join(dir, 'B', 'inner', 'A', 'a.txt'))).toBe(true);
+    await note.locator('button', { hasText: 'Undo what finished' }).click();
+    await expect.poll(() => existsSync(join(dir, 'A', 'a.txt'))).toBe(true);
+    expect(existsSync(join(dir, 'B', 'inner', 'A'))).toBe(false);
+  });
+
+  it('opens by itself for a job that runs past 900 ms; cancel leaves no partial file', async () => {
+    // A sparse source: big to copy, nothing on disk.
+    const src = folder({});
+    const fd = openSync(join(src, 'big.bin'), 'w');
+    ftruncateSync(fd, 8 * 1024 ** 3);
+    closeSync(fd);
+    const dest = folder({});
+    await open([src]);
+    await row('big.bin').click();
+    await press('F5');
+    await dialog().locator('input.field').fill(dest);
+    await page.keyboard.press('Enter');
+    const block = page.locator('.jobs-panel .job.running');
+    await block.waitFor({ timeout: 20_000 });
+    expect(await block.locator('.job-label').textContent()).toMatch(/^Copy big\.bin to ops\d+$/);
+    await block.locator('.job-cancel').click();
+    await notice(/Copy big\.bin to ops\d+: cancelled/);
+    expect(await page.locator('.jobs-panel .job').first().locator('.job-status').textContent()).toBe('cancelled');
+    expect(readdirSync(dest)).toEqual([]);
+  }, 60_000);
 });
