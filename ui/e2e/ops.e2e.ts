@@ -72,8 +72,7 @@ describe('delete', () => {
     expect(trashNames()).toContain('report.txt');
     expect(await page.locator('.jobs-panel').count()).toBe(0);
     await note.locator('button', { hasText: 'Undo' }).click();
-    await notice(/Restored|Undid|report\.txt/);
-    await page.waitForFunction(() => true);
+    await notice(/^Restored 1 item from the /);
     await expect.poll(() => existsSync(join(dir, 'report.txt'))).toBe(true);
     await row('report.txt').waitFor();
   });
