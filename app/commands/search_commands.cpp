@@ -37,7 +37,7 @@ struct ArgDecoder<SearchOpts> {
 
 void register_search_commands(Backend& backend) {
   backend.add("search_start", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, SearchOpts>("root", "opts");
+    auto args = call.args.decode<PathArg, SearchOpts>("root", "opts");
     if (!args) return fail(args.error());
     auto& [root, opts] = *args;
     Backend& b = call.backend;
