@@ -22,6 +22,7 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
+import { definePreviewCommands, installPreview } from './preview/commands';
 import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
@@ -40,6 +41,7 @@ declare global {
 
 page.settings = readSettings();
 defineCommands();
+definePreviewCommands();
 installFrame();
 installPanes();
 installList();
@@ -47,6 +49,7 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installPreview();
 
 export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;

@@ -45,6 +45,9 @@ const KEYS: [string, string][] = [
   ['Escape', 'list.escape'],
   ['Space', 'row.space'],
   ['F10', 'mode.toggle'],
+  ['F3', 'file.view'],
+  ['F4', 'file.edit'],
+  ['Alt+P', 'view.preview'],
 ];
 
 const byChord = new Map(KEYS.map(([chord, id]) => [chord.toLowerCase(), id]));
