@@ -23,6 +23,7 @@ import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
 import { definePreviewCommands, installPreview } from './preview/commands';
+import { renderView } from './preview/render';
 import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
@@ -136,6 +137,7 @@ window.tessel = {
     showMenu,
     closeMenus,
   },
+  views: { renderView },
 };
 
 void startPage(document.getElementById('app')!);
