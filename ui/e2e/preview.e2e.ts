@@ -68,6 +68,10 @@ async function focus(name: string): Promise<void> {
 describe('preview pane', () => {
   it('shows a PDF by its name without asking the sniffer, drawn by pdf.js', async () => {
     await openDir(dir);
+    await page.evaluate(() => {
+      (window as any).__refused = [];
+      document.addEventListener('securitypolicyviolation', (e) => (window as any).__refused.push(`${e.violatedDirective} ${e.blockedURI}`));
+    });
     calls = [];
     await focus('report.pdf');
     const canvas = page.locator('.preview canvas.pdf-page');
@@ -79,6 +83,8 @@ describe('preview pane', () => {
       return px[2] > 200 && px[0] < 60;
     });
     expect(calls).not.toContain('sniff');
+    // Under the served page's content security policy, with nothing refused.
+    expect(await page.evaluate(() => (window as any).__refused)).toEqual([]);
   });
 
   it('shows a picture saved as text as a picture, and a plain-text .doc with its note', async () => {
@@ -177,6 +183,18 @@ describe('preview pane', () => {
     await multi.waitFor();
     expect(await multi.locator('h3').textContent()).toBe('2 items selected');
     expect(await multi.locator('p').textContent()).toBe('2.0 KB in files + 1 folder');
+  });
+
+  it('reads only the file the focus rests on', async () => {
+    await openDir(steps);
+    await focus('a.txt');
+    await page.locator('.preview .text-block', { hasText: 'file a.txt' }).waitFor();
+    calls = [];
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
+    await page.waitForTimeout(300);
+    expect(calls.filter((c) => c === 'read_text' || c === 'sniff')).toEqual(['sniff', 'read_text']);
   });
 
   it('asks the backend nothing for the pane while the pane is off, and Alt+P brings it back', async () => {

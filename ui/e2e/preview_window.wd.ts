@@ -20,6 +20,9 @@ beforeAll(async () => {
   driver = await Driver.start(fx.env);
   s = await driver.session(TESSEL, [fx.folder]);
   await s.waitFor("return document.getElementById('app')?.dataset.ready === 'true'");
+  // The first start's welcome: closed, so that clicks reach the page.
+  await s.waitFor("return document.querySelector('.welcome') !== null");
+  await s.execute("document.querySelector('.dialog .dlg-foot .btn.primary').click()");
 });
 
 afterAll(async () => {
@@ -37,6 +40,10 @@ const focus = (name: string) =>
 
 describe('the preview in the desktop window', () => {
   it('draws a PDF with pdf.js', async () => {
+    await s.execute(
+      `window.__refused = [];
+       document.addEventListener('securitypolicyviolation', (e) => window.__refused.push(e.violatedDirective + ' ' + e.blockedURI));`,
+    );
     expect(await focus('report.pdf')).toBe(true);
     // The middle of the page is the blue square.
     const px = await s.waitFor(
@@ -47,6 +54,8 @@ describe('the preview in the desktop window', () => {
       20000,
     );
     expect(px[2]).toBeGreaterThan(200);
+    // Under the window's content security policy, with nothing refused.
+    expect(await s.execute('return window.__refused')).toEqual([]);
   });
 
   it('shows a picture from the asset scheme', async () => {
@@ -61,14 +70,39 @@ describe('the preview in the desktop window', () => {
   it('plays a short sound', async () => {
     expect(await focus('tone.wav')).toBe(true);
     await s.waitFor("return document.querySelector('.preview audio.pv-audio') !== null");
-    await s.execute("document.querySelector('.preview audio.pv-audio').play().catch(e => window.__playError = String(e))");
+    // The engine plays only on a user's gesture: a real click on the play
+    // button at the left end of the controls.
+    const found = await s.send('POST', '/element', { using: 'css selector', value: '.preview audio.pv-audio' });
+    const id = Object.values(found as Record<string, string>)[0];
+    const rect = await s.send('GET', `/element/${id}/rect`);
+    const origin = { 'element-6066-11e4-a52e-4f735466cecf': id };
+    const x = -Math.floor(rect.width / 2) + 16;
+    await s.send('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', origin, x, y: 0 },
+            { type: 'pointerDown', button: 0 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
     const at = await s.waitFor(
       `const a = document.querySelector('.preview audio.pv-audio');
        if (window.__playError) return 'error: ' + window.__playError;
        if (a.error) return 'error: ' + a.error.code;
+       window.__seen = [a.paused, a.readyState, a.networkState, a.currentTime, a.duration, a.src];
        return a.currentTime > 0.3 ? a.currentTime : null;`,
       15000,
+    ).catch(async (e) => {
+      console.log('audio state', await s.execute('return window.__seen'));
+      throw e;
+    }
     );
-    expect(typeof at).toBe('number');
+    expect(at).toBeTypeOf("number");
   });
 });
