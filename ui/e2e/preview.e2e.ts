@@ -17,10 +17,12 @@ let page: Page;
 let dir: string;
 let steps: string;
 let calls: string[] = [];
+const consoleLines: string[] = [];
 
 beforeAll(async () => {
   rig = await startRig();
   page = rig.page;
+  page.on('console', (m) => consoleLines.push(m.text()));
   page.on('request', (r) => {
     const m = /\/call\/([a-z_]+)/.exec(r.url());
     if (m) calls.push(m[1]);
@@ -83,8 +85,10 @@ describe('preview pane', () => {
       return px[2] > 200 && px[0] < 60;
     });
     expect(calls).not.toContain('sniff');
-    // Under the served page's content security policy, with nothing refused.
+    // Under the served page's content security policy, with nothing refused,
+    // and in pdf.js's own worker rather than on the page's thread.
     expect(await page.evaluate(() => (window as any).__refused)).toEqual([]);
+    expect(consoleLines.filter((l) => /fake worker/i.test(l))).toEqual([]);
   });
 
   it('shows a picture saved as text as a picture, and a plain-text .doc with its note', async () => {
