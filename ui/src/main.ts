@@ -22,9 +22,13 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
+import { onJobEvent } from './ops/jobs_panel';
+import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
+import * as ops from './ops/flows';
+import { queueTransfer } from './ops/transfer';
+import { runUndo } from './ops/undo';
 import { definePreviewCommands, installPreview } from './preview/commands';
 import { renderView } from './preview/render';
-import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -50,6 +54,7 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installListMenus();
 installPreview();
 
 export async function startPage(root: HTMLElement): Promise<void> {
@@ -95,9 +100,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   const loads = page.panes.map((p) => navigation.loadPane(p));
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
-  onBackendEvent('job', (payload) => {
-    if (recordJob(page.jobs, payload)) invalidate('status');
-  });
+  onBackendEvent('job', onJobEvent);
   // 9. Refresh on return.
   installRefreshOnFocus();
   // 10. Focus on the active list.
@@ -116,6 +119,7 @@ window.tessel = {
   pickFolder,
   commands: commandTable,
   registry: commands,
+  menus: { entryMenuItems, backgroundMenuItems },
   page,
   actions: {
     ...navigation,
@@ -136,6 +140,9 @@ window.tessel = {
     showToast,
     showMenu,
     closeMenus,
+    ...ops,
+    queueTransfer,
+    runUndo,
   },
   views: { renderView },
 };
