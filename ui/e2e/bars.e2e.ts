@@ -236,9 +236,9 @@ describe('command bar', () => {
     await page.getByTitle('Show hidden files', { exact: true }).click();
     await idle(page);
     expect(await page.getByTitle('Show hidden files', { exact: true }).getAttribute('class')).toContain('on');
-    // No preview is built: no switch for it, and its empty region stays hidden.
-    expect(await page.getByTitle('Preview pane').count()).toBe(0);
-    expect(await page.locator('.preview').isHidden()).toBe(true);
+    // The preview pane's switch, titled with its key.
+    expect(await page.getByTitle('Preview pane (Alt+P)').count()).toBe(1);
+    expect(await page.locator('.preview').isVisible()).toBe(true);
     await page.focus(`${pane0} .list`);
     await page.keyboard.press('F10');
     expect((await stored(page)).advanced).toBe(true);

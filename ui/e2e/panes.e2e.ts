@@ -129,7 +129,7 @@ describe('tabs', () => {
 
 describe('typed paths', () => {
   const typePath = async (text: string) => {
-    await page.click(`${pane0} .crumbs`, { position: { x: 600, y: 10 } });
+    await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
     const field = page.getByRole('textbox', { name: 'Path' });
     expect(await field.inputValue()).toBe(await shown(page));
     await field.fill(text);
@@ -165,7 +165,7 @@ describe('typed paths', () => {
     await idle(page);
     await typePath(rig.tree + '/');
     expect(await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.length)).toBe(0);
-    await page.click(`${pane0} .crumbs`, { position: { x: 600, y: 10 } });
+    await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
     await page.keyboard.type('/elsewhere');
     await page.keyboard.press('Escape');
     expect(await page.isVisible(`${pane0} .crumbs`)).toBe(true);

@@ -27,6 +27,8 @@ import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/men
 import * as ops from './ops/flows';
 import { queueTransfer } from './ops/transfer';
 import { runUndo } from './ops/undo';
+import { definePreviewCommands, installPreview } from './preview/commands';
+import { renderView } from './preview/render';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -44,6 +46,7 @@ declare global {
 
 page.settings = readSettings();
 defineCommands();
+definePreviewCommands();
 installFrame();
 installPanes();
 installList();
@@ -52,6 +55,7 @@ installCommandBar();
 installStatusBar();
 installKeys();
 installListMenus();
+installPreview();
 
 export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;
@@ -140,6 +144,7 @@ window.tessel = {
     queueTransfer,
     runUndo,
   },
+  views: { renderView },
 };
 
 void startPage(document.getElementById('app')!);

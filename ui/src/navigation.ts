@@ -1,10 +1,11 @@
 // Navigation and loading: what a tab shows, its history, its loads (only the
 // newest answer is applied), tabs, the active pane, dual mode, and opening a
 // row. Changes state and names the regions to redraw; touches no DOM.
-import { archiveList, drives, extractTemp, listDir, open, stat } from './backend/commands';
+import { archiveList, drives, extractTemp, listDir, open, sniff, stat } from './backend/commands';
 import { messageOf } from './backend/transport';
 import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
+import { resolvePreviewKind } from './lib/preview';
 import { normalizePath, parentPath, samePath, type Location } from './lib/paths';
 import { driveRow, memberRows } from './lib/rows';
 import { deriveRows, type Row } from './model/rows';
@@ -135,11 +136,22 @@ export function refreshAll(): void {
 }
 
 const NOT_ARCHIVES = new Set(['epub', 'apk', 'jar', 'xps', 'oxps']);
+const RUN_BY_SYSTEM = new Set(['lnk', 'url', 'exe', 'msi', 'bat', 'cmd']);
+
+// The viewer, handed in by the preview when it starts (it builds on this
+// module, so this module can't import it).
+type FileViewer = (row: Row, list: readonly Row[]) => void;
+let viewFile: FileViewer | null = null;
+
+export function setFileViewer(viewer: FileViewer): void {
+  viewFile = viewer;
+}
 
 /**
- * Opens a row: a folder or archive in the pane, a file with its program (the
- * viewer is not part of the page yet; a member of an archive is taken out
- * into a temporary folder first).
+ * Opens a row: a folder or archive in the pane; a program with the system; an
+ * office document with its program; any other file in the viewer (a member
+ * of an archive is taken out into a temporary file first). Without the
+ * viewer, files open with their program.
  */
 export async function openEntry(row: Row, pane: Pane = activePane()): Promise<void> {
   const tab = activeTab(pane);
@@ -151,7 +163,8 @@ export async function openEntry(row: Row, pane: Pane = activePane()): Promise<vo
     try {
       const file = await extractTemp(tab.loc.archive, row.path);
       const entry: Entry = await stat(file);
-      await open(entry.path);
+      if (viewFile) viewFile(entry, [entry]);
+      else await open(entry.path);
     } catch (err) {
       showError(messageOf(err));
     }
@@ -165,7 +178,19 @@ export async function openEntry(row: Row, pane: Pane = activePane()): Promise<vo
     await navigate(pane, { kind: 'archive', archive: row.path, inner: '' });
     return;
   }
-  await open(row.path).catch((err) => showError(messageOf(err)));
+  const viewer = viewFile;
+  if (viewer === null || RUN_BY_SYSTEM.has(row.ext.toLowerCase())) {
+    await open(row.path).catch((err) => showError(messageOf(err)));
+    return;
+  }
+  const list = tab.rows;
+  if (page.settings.openMode === 'windows') {
+    await open(row.path).catch(() => viewer(row, list));
+    return;
+  }
+  const choice = await resolvePreviewKind(row, sniff);
+  if (choice.kind === 'office') await open(row.path).catch(() => viewer(row, list));
+  else viewer(row, list);
 }
 
 // ---------------------------------------------------------------------------

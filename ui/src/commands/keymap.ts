@@ -58,6 +58,9 @@ const KEYS: [string, string][] = [
   ['Shift+Delete', 'file.deletePermanently'],
   ['Shift+F8', 'file.deletePermanently'],
   ['Shift+F4', 'file.newTextFile'],
+  ['F3', 'file.view'],
+  ['F4', 'file.edit'],
+  ['Alt+P', 'view.preview'],
 ];
 
 const byChord = new Map(KEYS.map(([chord, id]) => [chord.toLowerCase(), id]));
