@@ -16,15 +16,16 @@ export function defineKeyboardCommands(): void {
   commands.define(
     { id: 'help.shortcuts', label: 'Keyboard shortcuts', icon: 'keyboard', run: () => void showShortcuts() },
     // The page clipboard
-    { id: 'clip.copy', label: 'Copy', enabled: () => canTakeRows(), run: () => setClipboard(false) },
-    { id: 'clip.cut', label: 'Cut', enabled: () => canTakeRows(), run: () => setClipboard(true) },
+    { id: 'clipboard.copy', label: 'Copy', enabled: () => canTakeRows(), run: () => setClipboard(false) },
+    { id: 'clipboard.cut', label: 'Cut', enabled: () => canTakeRows(), run: () => setClipboard(true) },
     {
-      id: 'clip.paste',
+      id: 'clipboard.paste',
       label: 'Paste',
-      enabled: (c) => c.dir !== null && page.clipboard !== null && page.clipboard.paths.length > 0,
-      run: (c) => void pasteClipboard(c.dir),
+      // Into the folder a menu was opened on, else the active tab's folder.
+      enabled: (c) => (c.target ?? c.dir) !== null && page.clipboard !== null && page.clipboard.paths.length > 0,
+      run: (c) => void pasteClipboard(c.target ?? c.dir),
     },
-    { id: 'clip.copyPath', label: 'Copy path', run: () => void copyPaths() },
+    { id: 'clipboard.copyPaths', label: 'Copy path', run: () => void copyPaths() },
     // Tabs and panes
     { id: 'tab.next', label: 'Next tab', run: (c) => switchTab(c.pane, c.pane.active + 1) },
     { id: 'tab.previous', label: 'Previous tab', run: (c) => switchTab(c.pane, c.pane.active - 1) },
@@ -40,14 +41,6 @@ export function defineKeyboardCommands(): void {
       },
     },
     // The focused row
-    {
-      id: 'row.open',
-      label: 'Open',
-      run: (c) => {
-        const row = focusedRow(c);
-        if (row) void openEntry(row, c.pane);
-      },
-    },
     {
       // F3: a folder opens; a file opens in the viewer once the viewer is built.
       id: 'row.viewOrOpen',

@@ -47,9 +47,8 @@ const KEYS: [string, string][] = [
   ...GLOBAL,
   // Ctrl+Shift
   ['Ctrl+Shift+T', 'tools.terminal'],
-  ['Ctrl+Shift+C', 'clip.copyPath'],
+  ['Ctrl+Shift+C', 'clipboard.copyPaths'],
   ['Ctrl+Shift+F', 'filter.dialog'],
-  ['Ctrl+Shift+N', 'file.newFolder'],
   ['Ctrl+Shift+E', ''],
   // Tabs
   ['Ctrl+Tab', 'tab.next'],
@@ -59,9 +58,9 @@ const KEYS: [string, string][] = [
   ['Ctrl+W', 'tab.close'],
   ['Ctrl+Z', 'edit.undo'],
   ['Ctrl+A', 'select.all'],
-  ['Ctrl+C', 'clip.copy'],
-  ['Ctrl+X', 'clip.cut'],
-  ['Ctrl+V', 'clip.paste'],
+  ['Ctrl+C', 'clipboard.copy'],
+  ['Ctrl+X', 'clipboard.cut'],
+  ['Ctrl+V', 'clipboard.paste'],
   ['Ctrl+H', 'view.hidden'],
   ['Ctrl+D', 'favorites.toggle'],
   ['Ctrl+M', 'file.multiRename'],
@@ -85,7 +84,7 @@ const KEYS: [string, string][] = [
   ['Alt+P', 'view.preview'],
   // Without Ctrl or Alt (Shift free unless said)
   ...STEP_KEYS.map((k): [string, string] => [k, `focus.${k}`]),
-  ['Enter', 'row.open'],
+  ['Enter', 'file.open'],
   ['Backspace', 'nav.up'],
   ['Tab', 'pane.switch'],
   ['Insert', 'select.toggleAndAdvance'],
@@ -100,6 +99,7 @@ const KEYS: [string, string][] = [
   ['F5', 'file.copyTo'],
   ['F6', 'file.moveTo'],
   ['F7', 'file.newFolder'],
+  ['Ctrl+Shift+N', 'file.newFolder'],
   ['F8', 'file.delete'],
   ['Shift+F8', 'file.deletePermanently'],
 ];
