@@ -94,6 +94,33 @@ describe('main handler', () => {
     expect(existsSync(join(dir, 'new.txt'))).toBe(false);
   });
 
+  it('deletes to the Trash with F8 and Delete, and for good with Shift+F8 and Shift+Delete', async () => {
+    const dir = join(rig.fx.root, 'delete');
+    mkdirSync(dir);
+    for (const f of ['a.txt', 'b.txt', 'c.txt', 'd.txt']) writeFileSync(join(dir, f), f);
+    const trash = join(rig.fx.home, '.local/share/Trash/files');
+    const inTrash = (f: string) => existsSync(join(trash, f));
+    await restart(page, at([dir]));
+    await idle(page);
+    const cases: [string, string, boolean][] = [
+      ['a.txt', 'F8', true],
+      ['b.txt', 'Delete', true],
+      ['c.txt', 'Shift+F8', false],
+      ['d.txt', 'Shift+Delete', false],
+    ];
+    for (const [file, key, trashed] of cases) {
+      await row(file).click();
+      await page.keyboard.press(key);
+      if (!trashed) {
+        await page.locator('.dialog h2', { hasText: 'Delete permanently?' }).waitFor();
+        await page.locator('.dialog button.danger').click();
+      }
+      await expect.poll(() => existsSync(join(dir, file)), { message: key }).toBe(false);
+      expect(inTrash(file), key).toBe(trashed);
+      await idle(page);
+    }
+  });
+
   it('leaves Arrow Left and Right alone in the details view', async () => {
     await openTree();
     await row('dot.png').click();
