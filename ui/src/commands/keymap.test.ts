@@ -68,7 +68,7 @@ describe('keyHintOf', () => {
   it.each([
     ['file.newFolder', 'F7'],
     ['file.delete', 'Del'],
-    ['nav.up', 'Alt+↑'],
+    ['nav.up', 'Backspace'],
     ['view.zoomIn', 'Ctrl+='],
     ['clipboard.copyPaths', 'Ctrl+Shift+C'],
     ['nothing.bound', null],

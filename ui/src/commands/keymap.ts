@@ -76,7 +76,8 @@ const KEYS: [string, string][] = [
   ['Ctrl+ArrowUp', 'focus.nudgeUp'],
   ['Ctrl+ArrowDown', 'focus.nudgeDown'],
   ['Ctrl+Space', 'select.toggleFocused'],
-  // Alt
+  // Alt (Backspace first: it is the key named for Up)
+  ['Backspace', 'nav.up'],
   ['Alt+ArrowLeft', 'nav.back'],
   ['Alt+ArrowRight', 'nav.forward'],
   ['Alt+ArrowUp', 'nav.up'],
@@ -85,7 +86,6 @@ const KEYS: [string, string][] = [
   // Without Ctrl or Alt (Shift free unless said)
   ...STEP_KEYS.map((k): [string, string] => [k, `focus.${k}`]),
   ['Enter', 'file.open'],
-  ['Backspace', 'nav.up'],
   ['Tab', 'pane.switch'],
   ['Insert', 'select.toggleAndAdvance'],
   ['Space', 'row.space'],
