@@ -72,8 +72,7 @@ describe('delete', () => {
     expect(trashNames()).toContain('report.txt');
     expect(await page.locator('.jobs-panel').count()).toBe(0);
     await note.locator('button', { hasText: 'Undo' }).click();
-    await notice(/Restored|Undid|report\.txt/);
-    await page.waitForFunction(() => true);
+    await notice(/^Restored 1 item from the /);
     await expect.poll(() => existsSync(join(dir, 'report.txt'))).toBe(true);
     await row('report.txt').waitFor();
   });
@@ -384,7 +383,17 @@ describe('multi-rename', () => {
     expect(readdirSync(dir).sort()).toEqual(['Photo 001', 'Photo 002', 'Photo 003']);
     await note.locator('button', { hasText: 'Undo' }).click();
     await expect.poll(() => readdirSync(dir).sort()).toEqual(['a.jpg', 'b.jpg', 'c.jpg']);
-  });
+
+    // Names marked in red are never sent: a duplicate refuses the whole batch.
+    await press('Control+a');
+    await press('Control+m');
+    await dialog().getByLabel('Name pattern').fill('same.[E]');
+    expect(await dialog().locator('tr.bad').count()).toBe(3);
+    expect(await dialog().locator('tr.bad td:last-child').first().textContent()).toBe('same.jpg  Duplicate name');
+    await dialog().locator('button.primary', { hasText: 'Rename' }).click();
+    await notice('Fix the names marked in red first.');
+    expect(readdirSync(dir).sort()).toEqual(['a.jpg', 'b.jpg', 'c.jpg']);
+   }, 60_000);
 });
 
 describe('jobs panel', () => {

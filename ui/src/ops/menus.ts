@@ -158,10 +158,12 @@ export function backgroundMenuItems(pane: Pane): MenuItem[] {
     cmd(pane, 'nav.refresh', { key: 'Ctrl+R' }),
     folder && 'sep',
     folder && cmd(pane, 'select.all', { key: 'Ctrl+A', icon: null }),
-    folder && own('Calculate folder sizes', 'hash', () => void calcFolderSizes(tab.rows.filter((r) => r.is_dir), pane), 'Ctrl+K'),
+    folder &&
+      (cmd(pane, 'view.folderSizes', { icon: 'hash', key: 'Ctrl+K' }) ??
+        own('Calculate folder sizes', 'hash', () => void calcFolderSizes(tab.rows.filter((r) => r.is_dir), pane), 'Ctrl+K')),
     folder && cmd(pane, 'filter.dialog', { label: 'Filter…', key: 'Ctrl+Shift+F' }),
     folder && cmd(pane, 'favorites.toggle', { key: 'Ctrl+D' }),
-    folder && own('Open terminal here', 'terminal', () => void terminal(tab.loc.kind === 'dir' ? tab.loc.path : '').catch(failed), keyHintOf('tools.terminal') ?? 'Ctrl+Shift+T'),
+    folder && cmd(pane, 'tools.terminal', { label: 'Open terminal here', key: 'Ctrl+Shift+T' }),
     folder && cmd(pane, 'folder.openInFileManager', { icon: 'open' }),
   ]);
 }
