@@ -60,9 +60,14 @@ describe('files dropped from another program', () => {
         'mousemove', String(x - 5), String(y), 'sleep', '0.4', 'mousemove', String(x), String(y), 'sleep', '0.5'],
       { env: fx.env },
     );
-    const highlighted = await s.execute(
-      "return document.querySelector('.drop-hover .nm')?.textContent ?? null",
-    );
+    // Under load the drag protocol may need a few more motions before the
+    // window reports the pointer over it.
+    const hovered = "return document.querySelector('.drop-hover .nm')?.textContent ?? null";
+    let highlighted = await s.execute(hovered);
+    for (let i = 0; i < 20 && highlighted === null; i++) {
+      execFileSync('xdotool', ['mousemove', String(x + (i % 2)), String(y), 'sleep', '0.2'], { env: fx.env });
+      highlighted = await s.execute(hovered);
+    }
     execFileSync('xdotool', ['mouseup', '1'], { env: fx.env });
     const target = join(fx.folder, 'Sub Folder', 'dragged.txt');
     for (let i = 0; i < 50 && !existsSync(target); i++) await sleep(100);
