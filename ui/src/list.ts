@@ -20,7 +20,8 @@ import { sortBy } from './display';
 import { goUp, loadPane, openEntry, openTab, refreshAll } from './navigation';
 import { showError, showToast } from './notice';
 import { viewOf, type PaneView } from './pane_view';
-import { collapseTo, pressRow, selectPath } from './selection';
+import { armDrag } from './dnd/drag';
+import { collapseTo, pressRow, selectPath, selectedPaths } from './selection';
 import { activePane, activeTab, page, type Pane, type Row, type Tab } from './state';
 import { VirtualList, type ListLayout, type RowMaker, type Slot } from './vlist';
 
@@ -452,6 +453,8 @@ export function attachList(pane: Pane): void {
     list.focus({ preventScroll: true });
     const press = { button: e.button, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
     if (pressRow(pane, index ?? -1, press) && row) collapseOnRelease(pane, row.path, e);
+    // A left press on a row arms a drag of the selection as the press left it.
+    if (row && e.button === 0) armDrag(pane, selectedPaths(pane), e);
   });
   list.addEventListener('dblclick', (e) => {
     const index = rowIndexOf(e);

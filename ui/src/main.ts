@@ -4,6 +4,7 @@
 import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './backend/api';
 import { commandTable, drives, launchArgs, places } from './backend/commands';
 import { defineCommands } from './commands/builtin';
+import { defineKeyboardCommands } from './commands/keyboard';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
 import { confirmDialog, promptText, showDialog } from './dialog';
@@ -11,6 +12,8 @@ import * as display from './display';
 import { applyQuickFilter, showFilterDialog } from './filters';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
 import { installKeys } from './keys';
+import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
+import { installWindowDrops } from './dnd/drops';
 import { validateName } from './lib/names';
 import { normalizePath, type Location } from './lib/paths';
 import { installList, renameInPlace } from './list';
@@ -47,6 +50,7 @@ declare global {
 page.settings = readSettings();
 defineCommands();
 definePreviewCommands();
+defineKeyboardCommands();
 installFrame();
 installPanes();
 installList();
@@ -54,6 +58,7 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installFKeyBar();
 installListMenus();
 installPreview();
 
@@ -62,6 +67,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   page.inShell = transport().kind === 'desktop';
   // 1. The frame, with the scale and mode.
   buildFrame(root);
+  buildFKeyBar();
   // 2. Places and drives together; a failure is an empty list.
   const [placeList, driveList] = await Promise.all([places().catch(() => []), drives().catch(() => [])]);
   page.places = placeList;
@@ -107,6 +113,8 @@ export async function startPage(root: HTMLElement): Promise<void> {
   viewOf(activePane()).listEl.focus();
   // Folders other programs ask the window to show.
   if (page.inShell) installOpenRequests();
+  // Files dropped on the window by other programs.
+  installWindowDrops();
   void Promise.all(loads).then(() => (root.dataset.ready = 'true'));
   // 11. The welcome dialog.
   void showWelcome();
