@@ -1,7 +1,7 @@
 // The preview's entries of the command registry and its start-up: the view
 // and edit commands, the pane's switch, and the viewer as the way files open.
 import { commands, type Ctx } from '../commands/context';
-import { openDir, setFileViewer } from '../navigation';
+import { setFileViewer } from '../navigation';
 import { page, type Row } from '../state';
 import { openEditor } from './editor';
 import { installPreviewPane, togglePreview } from './pane';
@@ -15,11 +15,12 @@ export function definePreviewCommands(): void {
       id: 'file.view',
       label: 'View',
       icon: 'eye',
-      enabled: (c) => focused(c) !== undefined,
+      // Views files only: the F-key bar's F3 does nothing on a folder (the
+      // F3 key opens folders through its own command).
+      enabled: (c) => focused(c)?.is_dir === false,
       run: (c) => {
-        const row = focused(c)!;
-        if (row.is_dir) void openDir(row.path, c.pane);
-        else openViewer(row, c.tab.rows);
+        const row = focused(c);
+        if (row && !row.is_dir) openViewer(row, c.tab.rows);
       },
     },
     {
