@@ -22,6 +22,10 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
+import { checksumDialog } from './search/checksums';
+import { defineSearchCommands, installSearch } from './search/commands';
+import { compareDialog } from './search/compare';
+import { pendingSearchEvents, startSearch } from './search/search';
 import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
@@ -40,6 +44,7 @@ declare global {
 
 page.settings = readSettings();
 defineCommands();
+defineSearchCommands();
 installFrame();
 installPanes();
 installList();
@@ -94,6 +99,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   onBackendEvent('job', (payload) => {
     if (recordJob(page.jobs, payload)) invalidate('status');
   });
+  installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
   // 10. Focus on the active list.
@@ -132,7 +138,11 @@ window.tessel = {
     showToast,
     showMenu,
     closeMenus,
+    startSearch,
+    compareDialog,
+    checksumDialog,
   },
+  pendingSearchEvents,
 };
 
 void startPage(document.getElementById('app')!);

@@ -34,6 +34,8 @@ const KEYS: [string, string][] = [
   ['Ctrl+A', 'select.all'],
   ['Ctrl+D', 'favorites.toggle'],
   ['Ctrl+Z', 'edit.undo'],
+  ['Ctrl+F', 'search.focus'],
+  ['Ctrl+E', 'search.focus'],
   ['Ctrl+Home', 'focus.first'],
   ['Ctrl+End', 'focus.last'],
   ['Ctrl+ArrowUp', 'focus.nudgeUp'],
