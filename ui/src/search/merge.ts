@@ -61,8 +61,9 @@ export function mergeResults(tab: RowSource, batch: readonly Row[]): number {
   const order = rowOrder(tab);
   const sorted = fresh.slice().sort(order);
   const old = tab.rows;
-  const out: Row[] = [];
+  const out: Row[] = new Array(old.length + sorted.length);
   let from = 0;
+  let at = 0;
   let focusShift = 0;
   for (const row of sorted) {
     // The first old row that sorts after the new one (ties: old rows first).
@@ -73,12 +74,11 @@ export function mergeResults(tab: RowSource, batch: readonly Row[]): number {
       if (order(old[mid], row) <= 0) lo = mid + 1;
       else hi = mid;
     }
-    for (let i = from; i < lo; i++) out.push(old[i]);
-    from = lo;
+    while (from < lo) out[at++] = old[from++];
     if (lo <= tab.focus && old.length > 0) focusShift++;
-    out.push(row);
+    out[at++] = row;
   }
-  for (let i = from; i < old.length; i++) out.push(old[i]);
+  while (from < old.length) out[at++] = old[from++];
   tab.rows = out;
   tab.focus += focusShift;
   return sorted.length;

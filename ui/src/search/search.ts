@@ -24,7 +24,7 @@ export const pendingSearchEvents = pending.events;
  * folder of the search it shows. Nothing happens on "This PC", in an
  * archive, or for blank text. Resolves once the search is under way.
  */
-export async function startSearch(text: string, pane: Pane = activePane()): Promise<void> {
+export async function startSearch(text: string, pane: Pane = activePane(), maxResults: number | null = null): Promise<void> {
   const tab = activeTab(pane);
   const root = tab.loc.kind === 'dir' ? tab.loc.path : tab.loc.kind === 'search' ? tab.loc.root : null;
   if (root === null) return;
@@ -41,7 +41,10 @@ export async function startSearch(text: string, pane: Pane = activePane()): Prom
   if (frame.search && pane.index === page.active) frame.search.value = text;
   let id: number;
   try {
-    id = await search(root, { name: loc.query, content: loc.content, hidden: page.settings.hidden });
+    // The box never limits a search (the backend's 20,000 apply); the
+    // benchmark asks for more.
+    const opts = { name: loc.query, content: loc.content, hidden: page.settings.hidden };
+    id = await search(root, maxResults === null ? opts : { ...opts, max_results: maxResults });
   } catch {
     // The tab stays "Searching…": there is no search to wait for.
     return;
@@ -60,8 +63,17 @@ const incoming = new Map<SearchTab, SearchEvent['entries']>();
 let frameHandle = 0;
 let timerHandle: ReturnType<typeof setTimeout> | null = null;
 
+// What the last merge cost: a list so long that merging takes a noticeable
+// part of a frame is merged less often, so input and scrolling keep most of
+// the time while results pour in.
+let lastCostMs = 0;
+
 function scheduleFlush(): void {
-  if (frameHandle !== 0) return;
+  if (frameHandle !== 0 || timerHandle !== null) return;
+  if (lastCostMs > 8) {
+    timerHandle = setTimeout(flush, Math.min(1000, lastCostMs * 4));
+    return;
+  }
   frameHandle = requestAnimationFrame(flush);
   // A hidden page gets no animation frames; results still go in.
   timerHandle = setTimeout(flush, 250);
@@ -75,11 +87,13 @@ export function flush(): void {
   timerHandle = null;
   const tabs = [...incoming.entries()];
   incoming.clear();
+  const started = performance.now();
   for (const [tab, entries] of tabs) {
     if (tab.kind !== 'search') continue;
     mergeResults(tab, entries);
-    redrawTab(tab, 'list');
   }
+  lastCostMs = performance.now() - started;
+  for (const [tab] of tabs) if (tab.kind === 'search') redrawTab(tab, 'list');
 }
 
 // Redraws the pane whose active tab this is (the list, or the whole pane for
