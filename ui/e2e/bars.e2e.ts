@@ -195,9 +195,9 @@ describe('command bar', () => {
 
   it('shows the Advanced group only in Advanced mode and offers only commands that are built', async () => {
     await openTree();
-    // New folder, copy, move, delete, compress, compare, multi-rename and
-    // checksums are not part of the page yet: the registry holds no entry.
-    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual(['Rename', 'Dual pane', 'Terminal']);
+    // New folder, copy, move, delete, compress and multi-rename are not part
+    // of the page yet: the registry holds no entry.
+    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual(['Rename', 'Dual pane', 'Compare', 'Checksums', 'Terminal']);
     expect(await cmd('Terminal').isVisible()).toBe(false);
     expect(await cmd('Rename').isEnabled()).toBe(true);
     // A tooltip names a key only when the key table binds one.
@@ -205,7 +205,7 @@ describe('command bar', () => {
     expect(await page.getByRole('button', { name: 'Undo' }).getAttribute('title')).toBe('Undo (Ctrl+Z)');
     expect(await page.locator('.mode-switch').getAttribute('title')).toBe('Simple / Advanced (F10)');
     expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).count()).toBe(0);
-    expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder');
+    expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder · Enter searches all subfolders');
     await act(page, 'setAdvanced', true);
     expect(await cmd('Terminal').isVisible()).toBe(true);
     expect(await cmd('Dual pane').getAttribute('class')).toContain('on');

@@ -124,6 +124,18 @@ describe('the search box', () => {
     expect(await page.locator(`${pane0} .crumb.search`).textContent()).toBe('Search “no-such-name-anywhere”');
   });
 
+  it('says why when the search cannot start, instead of searching for ever', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    await page.route('**/call/search_start', (route) =>
+      route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ err: 'No search today.' }) }),
+    );
+    await searchFor('file');
+    await expect.poll(() => page.locator(`${pane0} .empty p`).textContent()).toBe('No search today.');
+    expect((await tabState()).searching).toBe(false);
+    await page.unroute('**/call/search_start');
+  });
+
   it('finds a word inside a text file, in any letter case, and not in a binary', async () => {
     await restart(page, at([words], { advanced: true }));
     await idle(page);

@@ -6,6 +6,7 @@
 // whole list per batch. A tab that moves on, or starts another search, gives
 // its search up (search/leave.ts cancels it in the backend).
 import { search } from '../backend/commands';
+import { messageOf } from '../backend/transport';
 import type { SearchEvent } from '../backend/types';
 import { searchLocation } from '../lib/analysis';
 import type { SearchTab } from '../model/tabs';
@@ -45,12 +46,17 @@ export async function startSearch(text: string, pane: Pane = activePane(), maxRe
     // benchmark asks for more.
     const opts = { name: loc.query, content: loc.content, hidden: page.settings.hidden };
     id = await search(root, maxResults === null ? opts : { ...opts, max_results: maxResults });
-  } catch {
-    // The tab stays "Searching…": there is no search to wait for.
+  } catch (err) {
+    // No search runs: the tab says why instead of searching for ever.
+    if (now.loc === loc) {
+      now.searching = false;
+      now.error = messageOf(err);
+      invalidate('pane', pane.index);
+    }
     return;
   }
-  // The tab moved on while the id was coming: nobody wants this search.
-  if (now.loc !== loc) {
+  // The tab moved on or closed while the id was coming: nobody wants this search.
+  if (now.loc !== loc || !page.panes.some((p) => p.tabs.includes(now))) {
     giveUp(id, true);
     return;
   }
