@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 
 namespace tessel {
 namespace {

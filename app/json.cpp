@@ -95,22 +95,6 @@ std::string JsonText::take() {
   return out;
 }
 
-void write_json(JsonWriter& w, const Entry& e) {
-  w.StartObject();
-  write_field(w, "name", e.name);
-  write_field(w, "path", e.path);
-  write_field(w, "is_dir", e.is_dir);
-  write_field(w, "size", e.size);
-  write_field(w, "modified", e.modified);
-  write_field(w, "created", e.created);
-  write_field(w, "hidden", e.hidden);
-  write_field(w, "system", e.system);
-  write_field(w, "readonly", e.readonly);
-  write_field(w, "is_link", e.is_link);
-  write_field(w, "ext", e.ext);
-  w.EndObject();
-}
-
 std::string json_string(std::string_view text) { return to_json(text); }
 
 }  // namespace tessel

@@ -1,7 +1,8 @@
 // Compact JSON for results and events, written with RapidJSON's Writer.
 // Each record type has a `write_json(JsonWriter&, const T&)` overload that
-// writes its fields in the record's order; to_json() turns any of them,
-// lists and optionals of them included, into text.
+// writes its fields in the record's order (all of them in app/records.h);
+// to_json() turns any of them, lists and optionals of them included, into
+// text.
 #pragma once
 
 #include <rapidjson/writer.h>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/entries/entry.h"
 
 namespace tessel {
 
@@ -66,8 +66,6 @@ template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& list);
 template <class A, class B>
 void write_json(JsonWriter& w, const std::pair<A, B>& p);
-struct Entry;
-void write_json(JsonWriter& w, const Entry& e);
 
 inline void write_json(JsonWriter& w, std::nullptr_t) { w.Null(); }
 inline void write_json(JsonWriter& w, bool v) { w.Bool(v); }

@@ -1,18 +1,9 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/archive/archive_tool.h"
 
 namespace tessel {
-
-void write_json(JsonWriter& w, const ArchiveRow& r) {
-  w.StartObject();
-  write_field(w, "path", r.path);
-  write_field(w, "is_dir", r.is_dir);
-  write_field(w, "size", r.size);
-  write_field(w, "modified", r.modified);
-  w.EndObject();
-}
 
 void register_archive_commands(Backend& backend) {
   backend.add("archive_list", [](const Call& call) -> CommandResult {

@@ -1,6 +1,6 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/entries/entry.h"
 
 namespace tessel {

@@ -1,6 +1,6 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/launch/editor.h"
 #include "core/launch/launch.h"
 #include "core/launch/terminal.h"

@@ -1,7 +1,7 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/names/new_item.h"
 
 namespace tessel {

@@ -2,7 +2,7 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/ops/file_jobs.h"
 #include "core/ops/job_spec.h"
 #include "core/ops/undo.h"

@@ -1,32 +1,11 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/preview/office_text.h"
 #include "core/preview/sniff.h"
 #include "core/preview/text_access.h"
 
 namespace tessel {
-
-void write_json(JsonWriter& w, const TextHead& t) {
-  w.StartObject();
-  write_field(w, "text", t.text);
-  write_field(w, "encoding", t.encoding);
-  write_field(w, "truncated", t.truncated);
-  write_field(w, "binary", t.binary);
-  write_field(w, "size", t.size);
-  w.EndObject();
-}
-
-void write_json(JsonWriter& w, const HexChunk& h) {
-  w.StartObject();
-  write_field(w, "offset", h.offset);
-  w.Key("bytes");
-  w.StartArray();
-  for (char c : h.bytes) w.Uint(static_cast<unsigned char>(c));
-  w.EndArray();
-  write_field(w, "size", h.size);
-  w.EndObject();
-}
 
 void register_preview_commands(Backend& backend) {
   backend.add("read_text", [](const Call& call) -> CommandResult {

@@ -94,23 +94,6 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
   return e;
 }
 
-std::string io_error_message(const platform::SysError& error, std::string_view path) {
-  std::string shown = lossy_utf8(path);
-  switch (error.kind) {
-    case platform::ErrorKind::NotFound:
-      return shown + " isn't there anymore.";
-    case platform::ErrorKind::PermissionDenied:
-      return "Windows won't let Tessel open " + shown + ". It may need administrator rights.";
-    case platform::ErrorKind::AlreadyExists:
-      return shown + " already exists.";
-    case platform::ErrorKind::Other:
-      break;
-  }
-  std::string text = shown + ": " + error.text;
-  if (error.code != 0) text += " (os error " + std::to_string(error.code) + ")";
-  return text;
-}
-
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string out;
   out.reserve(folder.size() + name.size() + 1);

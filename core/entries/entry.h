@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
+#include "core/errors/error_text.h"  // io_error_message, used with every entry call
 #include "platform/fs.h"
 
 namespace tessel {
@@ -52,9 +53,6 @@ int64_t millis_of(const platform::FileTime& t);
 // described by its target when the target can be reached, else by itself as
 // a non-folder. Fails only when the path's own attributes cannot be read.
 Result<Entry, platform::SysError> entry_for_path(const std::string& path);
-
-// The user's message for a file-system error on `path`.
-std::string io_error_message(const platform::SysError& error, std::string_view path);
 
 // `path` joined with a child name, without doubling a trailing separator.
 std::string join_path(std::string_view folder, std::string_view name);

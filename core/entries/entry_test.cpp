@@ -173,7 +173,7 @@ TEST(IoErrorMessage, WordsEachKind) {
   using platform::error_from_code;
   EXPECT_EQ(io_error_message(error_from_code(ENOENT), "/a/b"), "/a/b isn't there anymore.");
   EXPECT_EQ(io_error_message(error_from_code(EACCES), "/a/b"),
-            "Windows won't let Tessel open /a/b. It may need administrator rights.");
+            "The system won't let Tessel open /a/b. It may need administrator rights.");
   EXPECT_EQ(io_error_message(error_from_code(EEXIST), "/a/b"), "/a/b already exists.");
   EXPECT_EQ(io_error_message(error_from_code(ENOTDIR), "/a/b"), "/a/b: Not a directory (os error 20)");
   EXPECT_EQ(io_error_message(platform::error_with_text("stream ended early"), "/a/b"), "/a/b: stream ended early");

@@ -1,7 +1,6 @@
 #include "shell/http/serve.h"
 
 #include <httplib.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
 #include "shell/http/gated_server.h"
+#include "platform/stop_signals.h"
 #include "shell/page/page_assets.h"
 
 namespace tessel::http {
@@ -260,14 +260,8 @@ int ServeDoor::run(int port) {
   std::fprintf(stderr, "Tessel is serving on 127.0.0.1:%d. Open the address above; Ctrl+C stops it.\n", port_);
 
   // Signals are taken by one thread, which stops the server.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  std::thread([this, stop_signals] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
+  std::thread([] {
+    platform::wait_for_stop_signal();
     // Stopping ends the process at once, as closing the window does: calls
     // under way and open event streams are dropped, nothing is kept.
     std::fflush(stdout);
@@ -312,12 +306,7 @@ bool parse_serve_args(const std::vector<std::string>& words, ServeOptions& out, 
 
 int run_serve(Backend& backend, const ServeOptions& options) {
   // Blocked before any thread starts, so only the signal thread takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  platform::block_stop_signals();
   ServeDoor door(backend);
   return door.run(options.port);
 }

@@ -131,7 +131,7 @@ TEST(StdioDoor, RefusedAccessAsAnUnprivilegedUser) {
   };
   ProcessResult locked = as_nobody(dir / "locked");
   EXPECT_EQ(locked.status, 1);
-  EXPECT_EQ(locked.err, "Windows won't let Tessel open " + (dir / "locked") + ". It may need administrator rights.\n");
+  EXPECT_EQ(locked.err, "The system won't let Tessel open " + (dir / "locked") + ". It may need administrator rights.\n");
 
   // The folder opens, but no object in it can be described: each is left out.
   ProcessResult names = as_nobody(dir / "names-only");

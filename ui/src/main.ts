@@ -22,11 +22,15 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
+import { onJobEvent } from './ops/jobs_panel';
+import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
+import * as ops from './ops/flows';
+import { queueTransfer } from './ops/transfer';
+import { runUndo } from './ops/undo';
 import { checksumDialog } from './search/checksums';
 import { defineSearchCommands, installSearch } from './search/commands';
 import { compareDialog } from './search/compare';
 import { pendingSearchEvents, startSearch } from './search/search';
-import { recordJob } from './ops/jobs';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -52,6 +56,7 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installListMenus();
 
 export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;
@@ -96,9 +101,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   const loads = page.panes.map((p) => navigation.loadPane(p));
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
-  onBackendEvent('job', (payload) => {
-    if (recordJob(page.jobs, payload)) invalidate('status');
-  });
+  onBackendEvent('job', onJobEvent);
   installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
@@ -118,6 +121,7 @@ window.tessel = {
   pickFolder,
   commands: commandTable,
   registry: commands,
+  menus: { entryMenuItems, backgroundMenuItems },
   page,
   actions: {
     ...navigation,
@@ -138,6 +142,9 @@ window.tessel = {
     showToast,
     showMenu,
     closeMenus,
+    ...ops,
+    queueTransfer,
+    runUndo,
     startSearch,
     compareDialog,
     checksumDialog,
