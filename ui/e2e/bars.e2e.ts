@@ -213,7 +213,7 @@ describe('command bar', () => {
     expect(await cmd('Multi-rename').isVisible()).toBe(false);
     const titles = await page.locator('.commandbar .cmd').evaluateAll((b) => b.map((x) => x.getAttribute('title')));
     expect(titles.slice(0, 6)).toEqual(['New folder (F7)', 'Copy to… (F5)', 'Move to… (F6)', 'Rename', 'Delete to Trash (Del)', 'Compress to ZIP']);
-    expect(titles[7]).toBe('Rename many files (Ctrl+M)');
+    expect(titles.slice(7, 10)).toEqual(['Compare and sync the two panes', 'Rename many files (Ctrl+M)', 'MD5 / SHA checksums']);
     expect(await cmd('Rename').isEnabled()).toBe(true);
     // A tooltip names a key only when the key table binds one.
     expect(await cmd('Rename').getAttribute('title')).toBe('Rename');

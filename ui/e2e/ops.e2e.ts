@@ -383,6 +383,8 @@ describe('multi-rename', () => {
     expect(readdirSync(dir).sort()).toEqual(['Photo 001', 'Photo 002', 'Photo 003']);
     await note.locator('button', { hasText: 'Undo' }).click();
     await expect.poll(() => readdirSync(dir).sort()).toEqual(['a.jpg', 'b.jpg', 'c.jpg']);
+    // The list shows the names again once the refresh after the undo answered.
+    await page.locator('.pane[data-pane="0"] .row', { hasText: 'a.jpg' }).waitFor();
 
     // Names marked in red are never sent: a duplicate refuses the whole batch.
     await press('Control+a');
