@@ -10,7 +10,8 @@ import { icon } from './icons';
 import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
 import { countNoun, formatDate, formatSize } from './lib/format';
 import { validateName } from './lib/names';
-import { joinPath, parentPath } from './lib/paths';
+import { compareKey } from './lib/analysis';
+import { isWinPath, joinPath, parentPath } from './lib/paths';
 import type { SortKey } from './lib/sort';
 import { isFiltering } from './model/rows';
 import { subscribe } from './model/store';
@@ -217,7 +218,7 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
   if (slot.shape === 'drive') fillDrive(slot, row);
   else if (slot.shape === 'tile') fillTile(slot, row);
   else fillLine(slot, tab, row);
-  const status = (tab.kind === 'dir' ? tab.cmp?.get(row.name.toLowerCase()) : undefined) ?? '';
+  const status = (tab.kind === 'dir' ? tab.cmp?.get(compareKey(row.name, isWinPath(tab.loc.path))) : undefined) ?? '';
   if (slot.status !== status && slot.shape !== 'drive') {
     slot.status = status;
     slot.dot?.remove();

@@ -32,6 +32,10 @@ import { queueTransfer } from './ops/transfer';
 import { runUndo } from './ops/undo';
 import { definePreviewCommands, installPreview } from './preview/commands';
 import { renderView } from './preview/render';
+import { checksumDialog } from './search/checksums';
+import { defineSearchCommands, installSearch } from './search/commands';
+import { compareDialog } from './search/compare';
+import { pendingSearchEvents, startSearch } from './search/search';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -51,6 +55,7 @@ page.settings = readSettings();
 defineCommands();
 definePreviewCommands();
 defineKeyboardCommands();
+defineSearchCommands();
 installFrame();
 installPanes();
 installList();
@@ -107,6 +112,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
   onBackendEvent('job', onJobEvent);
+  installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
   // 10. Focus on the active list.
@@ -151,8 +157,12 @@ window.tessel = {
     ...ops,
     queueTransfer,
     runUndo,
+    startSearch,
+    compareDialog,
+    checksumDialog,
   },
   views: { renderView },
+  pendingSearchEvents,
 };
 
 void startPage(document.getElementById('app')!);

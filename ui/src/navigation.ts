@@ -13,6 +13,7 @@ import { withRecent } from './model/settings';
 import { beginLoad, isLatest, makeTab, recordVisit, setLocation, stepBack, stepForward, upOf, type Tab } from './model/tabs';
 import { invalidate } from './model/store';
 import { showError } from './notice';
+import { leaveSearch } from './search/leave';
 import { activePane, activeTab, page, saveSettings, type Pane } from './state';
 
 /** Redraws a whole pane and the command line's prompt that follows it. */
@@ -24,6 +25,7 @@ function drawPane(pane: Pane): void {
 /** Shows a Location in the pane's active tab, recording history unless told. */
 export function navigate(pane: Pane, loc: Location, record = true): Promise<void> {
   const tab = activeTab(pane);
+  leaveSearch(tab);
   if (record) recordVisit(tab);
   const previous = tab.loc;
   setLocation(tab, loc);
@@ -229,6 +231,7 @@ export function newTab(pane: Pane = activePane()): void {
 /** Closes a tab; a pane keeps at least one. */
 export function closeTab(pane: Pane, index: number = pane.active): void {
   if (pane.tabs.length <= 1 || index < 0 || index >= pane.tabs.length) return;
+  leaveSearch(pane.tabs[index]);
   pane.tabs.splice(index, 1);
   if (index < pane.active || pane.active >= pane.tabs.length) pane.active = Math.max(0, pane.active - 1);
   showTab(pane);
