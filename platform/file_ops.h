@@ -65,7 +65,8 @@ class FileCopier {
   template <class T>
   using CopyResult = Result<T, Failure>;
 
-  // Fails with AlreadyExists at once when something is at `to`.
+  // For a big file (8 MiB or more), fails with AlreadyExists at once when
+  // something is at `to`; finish() refuses a taken name in every case.
   static CopyResult<std::unique_ptr<FileCopier>> open(const std::string& from, const std::string& to);
   ~FileCopier();
   FileCopier(const FileCopier&) = delete;

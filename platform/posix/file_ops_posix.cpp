@@ -198,6 +198,10 @@ SysResult<std::pair<int, std::string>> open_unfinished(const std::string& folder
 // Gives the unfinished copy its final name, never replacing anything.
 int name_copy(int fd, const std::string& temp, const std::string& to) {
   if (temp.empty()) {
+    // By the descriptor itself (allowed for our own O_TMPFILE files since
+    // Linux 6.10, and to privileged callers before), else through /proc.
+    if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     return errno;
@@ -223,10 +227,10 @@ FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::
     close(in);
     return fail(Failure{Side::Source, error_with_text("not a regular file")});
   }
-  // A taken name is refused before a byte is copied; one taken while we
-  // copy is refused when the copy is named.
+  // A big file's taken name is refused before a byte is copied; any name
+  // taken meanwhile is refused when the copy is named.
   struct stat there;
-  if (int err = lstat(to.c_str(), &there) == 0 ? EEXIST : errno; err != ENOENT) {
+  if (int err = st.st_size < (8 << 20) ? ENOENT : lstat(to.c_str(), &there) == 0 ? EEXIST : errno; err != ENOENT) {
     close(in);
     return fail(Failure{Side::Target, error_from_code(err)});
   }
