@@ -73,9 +73,10 @@ inline void write_json(JsonWriter& w, std::nullptr_t) { w.Null(); }
 inline void write_json(JsonWriter& w, bool v) { w.Bool(v); }
 inline void write_json(JsonWriter& w, uint64_t v) { w.Uint64(v); }
 inline void write_json(JsonWriter& w, int64_t v) { w.Int64(v); }
-inline void write_json(JsonWriter& w, std::string_view v) {
-  w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
-}
+// Text as a JSON string. Bytes that are not part of well-formed UTF-8 (a
+// file name from another system) are written as the lone surrogates
+// "\udc80".."\udcff", so the name comes back byte for byte.
+void write_json(JsonWriter& w, std::string_view v);
 inline void write_json(JsonWriter& w, const std::string& v) { write_json(w, std::string_view(v)); }
 inline void write_json(JsonWriter& w, const char* v) { write_json(w, std::string_view(v)); }
 

@@ -76,14 +76,14 @@ std::string rows_json(const std::vector<CompareRow>& rows) {
 
 void register_analysis_commands(Backend& backend) {
   backend.add("folder_size", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     const std::atomic<bool> never{false};
     return record_json(measure_tree({*path}, never));
   });
 
   backend.add("checksums", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto sums = checksums(*path);
     if (!sums) return fail(sums.error());
@@ -91,7 +91,7 @@ void register_analysis_commands(Backend& backend) {
   });
 
   backend.add("compare_dirs", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::string, bool, bool>("left", "right", "recursive", "byContent");
+    auto args = call.args.decode<PathArg, PathArg, bool, bool>("left", "right", "recursive", "byContent");
     if (!args) return fail(args.error());
     auto& [left, right, recursive, by_content] = *args;
     auto rows = compare_dirs(left, right, recursive ? Recurse::Yes : Recurse::No,

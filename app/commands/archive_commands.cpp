@@ -16,7 +16,7 @@ void write_json(JsonWriter& w, const ArchiveRow& r) {
 
 void register_archive_commands(Backend& backend) {
   backend.add("archive_list", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto rows = archive_list(*path);
     if (!rows) return fail(rows.error());
@@ -24,7 +24,7 @@ void register_archive_commands(Backend& backend) {
   });
 
   backend.add("extract_temp", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::string>("archive", "member");
+    auto args = call.args.decode<PathArg, std::string>("archive", "member");
     if (!args) return fail(args.error());
     auto& [archive, member] = *args;
     auto path = extract_temp(archive, member);

@@ -30,7 +30,7 @@ void write_json(JsonWriter& w, const HexChunk& h) {
 
 void register_preview_commands(Backend& backend) {
   backend.add("read_text", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, uint64_t>("path", "max");
+    auto args = call.args.decode<PathArg, uint64_t>("path", "max");
     if (!args) return fail(args.error());
     auto& [path, max] = *args;
     auto head = read_text(path, max);
@@ -39,7 +39,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("write_text", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::string, std::string>("path", "text", "encoding");
+    auto args = call.args.decode<PathArg, FileText, std::string>("path", "text", "encoding");
     if (!args) return fail(args.error());
     auto& [path, text, encoding] = *args;
     auto written = write_text(path, text, encoding);
@@ -48,7 +48,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("read_hex", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, uint64_t, uint64_t>("path", "offset", "len");
+    auto args = call.args.decode<PathArg, uint64_t, uint64_t>("path", "offset", "len");
     if (!args) return fail(args.error());
     auto& [path, offset, len] = *args;
     auto chunk = read_hex(path, offset, len);
@@ -57,7 +57,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("sniff", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto word = sniff(*path);
     if (!word) return fail(word.error());
@@ -65,7 +65,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("office_text", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto text = office_text(*path);
     if (!text) return fail(text.error());

@@ -57,7 +57,7 @@ void write_json(JsonWriter& w, const SearchEvent& e) {
 
 void register_search_commands(Backend& backend) {
   backend.add("search_start", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, SearchOpts>("root", "opts");
+    auto args = call.args.decode<PathArg, SearchOpts>("root", "opts");
     if (!args) return fail(args.error());
     auto& [root, opts] = *args;
     Backend& b = call.backend;

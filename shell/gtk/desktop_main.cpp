@@ -9,7 +9,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
-#include "shell/gtk/window_shell.h"
+#include "shell/gtk/desktop_app.h"
 #include "shell/open_with/open_with.h"
 #include "shell/http/serve.h"
 
@@ -60,15 +60,12 @@ int serve(const std::vector<std::string>& words) {
 
 int window(const std::vector<std::string>& words) {
   tessel::WindowOptions options;
-  std::vector<std::string> launch;
   for (const auto& w : words) {
     if (w == "--automation") options.automation = true;
-    if (!w.empty() && w[0] != '-') launch.push_back(w);
+    if (!w.empty() && w[0] != '-') options.args.push_back(w);
   }
-  tessel::Backend backend(launch);
-  add_test_hooks(backend);
-  backend.start();
-  return tessel::run_window(backend, options);
+  options.prepare = add_test_hooks;
+  return tessel::run_window(options);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "shell/gtk/window_shell.h"
 
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,20 +13,31 @@
 #include "shell/http/media_server.h"
 #include "shell/page/page_assets.h"
 
-namespace tessel {
+namespace tessel::gtk {
+
+struct MainWindow::Impl {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  http::MediaServer media;
+  std::string csp;
+  std::unique_ptr<Bridge> bridge;
+  // Show requests wait here until the page has loaded.
+  bool page_loaded = false;
+  std::vector<std::string> pending;
+
+  void deliver(const std::string& request_json);
+  void flush();
+};
 
 namespace {
+
+using Shell = MainWindow::Impl;
 
 constexpr int kWidth = 1320, kHeight = 820, kMinWidth = 760, kMinHeight = 480;
 constexpr GdkRGBA kInk = {5 / 255.0, 7 / 255.0, 13 / 255.0, 1.0};
 
 // $XDG_DATA_HOME (else ~/.local/share) / the application identifier.
 std::string data_dir(const char* base) { return std::string(base) + "/" + kAppIdentifier; }
-
-struct Shell {
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-};
 
 // The window follows the page's title.
 void on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -84,65 +93,85 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 // A crashed page is loaded again rather than leaving an empty window.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<Shell*>(data)->page_loaded = false;
   webkit_web_view_load_uri(view, "app://tessel/index.html");
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (event == WEBKIT_LOAD_STARTED) shell->page_loaded = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  shell->page_loaded = true;
+  shell->flush();
+}
+
 // Values the page reads before its script runs: where media is served.
+// Events and show requests that come before the page listens wait in
+// arrays that the page takes over.
 std::string config_script(const std::string& media_base) {
   return "window.__tesselConfig={mediaBase:\"" + media_base + "\"};"
          "window.__tesselPendingEvents=[];"
-         "window.__tesselEvents=function(b){window.__tesselPendingEvents.push.apply(window.__tesselPendingEvents,b)};";
+         "window.__tesselEvents=function(b){window.__tesselPendingEvents.push.apply(window.__tesselPendingEvents,b)};"
+         "window.__tesselPendingOpen=[];"
+         "window.__tesselOpen=function(r){window.__tesselPendingOpen.push(r)};";
 }
 
 }  // namespace
 
-int run_window(Backend& backend, const WindowOptions& options) {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("error while running Tessel\n", stderr);
-    return 1;
-  }
-  http::MediaServer media;
-  if (!media.start()) {
-    std::fputs("error while running Tessel\n", stderr);
-    return 1;
-  }
-  static const std::string csp = page::window_csp(media.origin());
 
-  Shell shell;
-  shell.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(shell.window, kProductName);
-  gtk_window_set_default_size(shell.window, kWidth, kHeight);
+void MainWindow::Impl::deliver(const std::string& request_json) {
+  std::string script = "window.__tesselOpen(" + request_json + ")";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void MainWindow::Impl::flush() {
+  std::vector<std::string> waiting;
+  waiting.swap(pending);
+  for (const auto& request : waiting) deliver(request);
+}
+
+MainWindow::MainWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MainWindow::~MainWindow() = default;
+
+std::unique_ptr<MainWindow> MainWindow::open(GtkApplication* app, Backend& backend, bool automation) {
+  auto shell = std::make_unique<Impl>();
+  if (!shell->media.start()) return nullptr;
+  shell->csp = page::window_csp(shell->media.origin());
+
+  shell->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(shell->window, kProductName);
+  gtk_window_set_default_size(shell->window, kWidth, kHeight);
   GdkGeometry hints{};
   hints.min_width = kMinWidth;
   hints.min_height = kMinHeight;
-  gtk_window_set_geometry_hints(shell.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_position(shell.window, GTK_WIN_POS_CENTER);
-  set_icon(shell.window);
+  gtk_window_set_geometry_hints(shell->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(shell->window, GTK_WIN_POS_CENTER);
+  set_icon(shell->window);
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, "window { background-color: #05070D; }", -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(shell.window)), GTK_STYLE_PROVIDER(css),
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(shell->window)), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
 
-  const char* xdg_data = g_get_user_data_dir();
-  const char* xdg_cache = g_get_user_cache_dir();
-  std::string data = data_dir(xdg_data), cache = data_dir(xdg_cache);
+  std::string data = data_dir(g_get_user_data_dir()), cache = data_dir(g_get_user_cache_dir());
   WebKitWebsiteDataManager* store = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   webkit_website_data_manager_set_network_proxy_settings(store, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(store);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  gtk::register_schemes(context, &csp);
-  if (options.automation) {
+  register_schemes(context, &shell->csp);
+  if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), shell.get());
   }
 
-  gtk::Bridge bridge(backend, shell.window);
+  shell->bridge = std::make_unique<Bridge>(backend, shell->window);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  bridge.attach(content);
-  std::string config = config_script(media.base_url());
+  shell->bridge->attach(content);
+  std::string config = config_script(shell->media.base_url());
   WebKitUserScript* script = webkit_user_script_new(config.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -153,25 +182,46 @@ int run_window(Backend& backend, const WindowOptions& options) {
   webkit_settings_set_enable_developer_extras(settings, std::getenv("TESSEL_DEVTOOLS") != nullptr);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, "settings", settings, "is-controlled-by-automation",
-                                            options.automation ? TRUE : FALSE, nullptr));
-  webkit_web_view_set_background_color(shell.view, &kInk);
-  g_signal_connect(shell.view, "notify::title", G_CALLBACK(on_title), &shell);
-  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                             content, "settings", settings, "is-controlled-by-automation",
+                                             automation ? TRUE : FALSE, nullptr));
+  webkit_web_view_set_background_color(shell->view, &kInk);
+  g_signal_connect(shell->view, "notify::title", G_CALLBACK(on_title), shell.get());
+  g_signal_connect(shell->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(shell->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell.get());
+  g_signal_connect(shell->view, "load-changed", G_CALLBACK(on_load_changed), shell.get());
   // window.close() from the page, or a driver closing it, closes the window.
-  g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
-  bridge.connect_view(shell.view);
-  gtk::watch_file_drops(shell.view);
+  g_signal_connect_swapped(shell->view, "close", G_CALLBACK(gtk_widget_destroy), shell->window);
+  shell->bridge->connect_view(shell->view);
+  watch_file_drops(shell->view);
 
-  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(shell.view, "app://tessel/index.html");
-  gtk_widget_show_all(GTK_WIDGET(shell.window));
-  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
-  gtk_main();
-  return 0;
+  gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
+  // The application runs as long as its window is open.
+  gtk_window_set_application(shell->window, app);
+  webkit_web_view_load_uri(shell->view, "app://tessel/index.html");
+  gtk_widget_show_all(GTK_WIDGET(shell->window));
+  gtk_widget_grab_focus(GTK_WIDGET(shell->view));
+  return std::unique_ptr<MainWindow>(new MainWindow(std::move(shell)));
 }
 
-}  // namespace tessel
+void MainWindow::show(const std::vector<ShowRequest>& requests, bool new_tab) {
+  for (const auto& request : requests) {
+    std::string json = request_json(request, new_tab);
+    if (impl_->page_loaded) {
+      impl_->deliver(json);
+    } else {
+      impl_->pending.push_back(std::move(json));
+    }
+  }
+}
+
+void MainWindow::present(const std::string& startup_id) {
+  // A startup id also raises the window, with the time the caller was started.
+  if (!startup_id.empty()) {
+    gtk_window_set_startup_id(impl_->window, startup_id.c_str());
+  } else {
+    gtk_window_present(impl_->window);
+  }
+}
+
+}  // namespace tessel::gtk

@@ -3,18 +3,42 @@
 // this folder.
 #pragma once
 
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/show_requests.h"
+
 namespace tessel {
 
 class Backend;
 
-struct WindowOptions {
-  // Lets WebKitWebDriver drive the window (tests).
-  bool automation = false;
+namespace gtk {
+
+class MainWindow {
+ public:
+  // Builds the window of `app` on the page and shows it; null when the
+  // window's media route cannot start. `automation` lets WebKitWebDriver
+  // drive it (tests).
+  static std::unique_ptr<MainWindow> open(GtkApplication* app, Backend& backend, bool automation);
+  ~MainWindow();
+
+  // Hands requests to the page: each opens its folder (in a new tab, or in
+  // the first pane's tab when `new_tab` is false) with its items selected.
+  // Requests made while the page loads wait for it.
+  void show(const std::vector<ShowRequest>& requests, bool new_tab);
+  // Raises the window; `startup_id` is the caller's startup notification id
+  // when it has one.
+  void present(const std::string& startup_id);
+
+  struct Impl;
+
+ private:
+  explicit MainWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
 
-// Opens the window and runs until it is closed. Returns the exit status;
-// when no window can be made (no display), prints "error while running
-// Tessel" on standard error and returns 1.
-int run_window(Backend& backend, const WindowOptions& options);
-
+}  // namespace gtk
 }  // namespace tessel

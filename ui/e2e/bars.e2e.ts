@@ -128,11 +128,11 @@ describe('sidebar', () => {
     await openTree({ favorites: [favs[0]] });
     const item = page.locator('.side-sec').filter({ hasText: 'Favorites' }).locator('.side-item');
     await item.click({ button: 'right' });
-    expect(await page.locator('.menu-label').allTextContents()).toEqual(['Open', 'Open in new tab', 'Remove from favorites', 'Open in Explorer']);
+    expect(await page.locator('.menu-label').allTextContents()).toEqual(['Open', 'Open in new tab', 'Remove from favorites', 'Open in file manager']);
     await page.keyboard.press('Escape');
     await openTree({ favorites: [favs[0]], advanced: true, dual: true });
     await item.click({ button: 'right' });
-    expect(await page.locator('.menu-label').allTextContents()).toEqual(['Open', 'Open in new tab', 'Open in other pane', 'Remove from favorites', 'Open in Explorer']);
+    expect(await page.locator('.menu-label').allTextContents()).toEqual(['Open', 'Open in new tab', 'Open in other pane', 'Remove from favorites', 'Open in file manager']);
     await page.locator('.menu-item', { hasText: 'Open in other pane' }).click();
     await idle(page);
     expect(await page.evaluate(() => (window as any).tessel.page.panes[1].tabs[0].loc.path)).toBe(favs[0]);
@@ -193,41 +193,45 @@ describe('status bar', () => {
 describe('command bar', () => {
   const cmd = (label: string) => page.locator('.commandbar .cmd', { has: page.locator(`.cmd-label:text-is("${label}")`) });
 
-  it('shows the Advanced group only in Advanced mode and leaves unbuilt commands disabled', async () => {
+  it('shows the Advanced group only in Advanced mode and offers only commands that are built', async () => {
     await openTree();
-    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual([
-      'New folder', 'Copy to', 'Move to', 'Rename', 'Delete', 'Compress', 'Dual pane', 'Compare', 'Multi-rename', 'Checksums', 'Terminal',
-    ]);
-    expect(await cmd('Compare').isVisible()).toBe(false);
+    // New folder, copy, move, delete, compress, compare, multi-rename and
+    // checksums are not part of the page yet: the registry holds no entry.
+    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual(['Rename', 'Dual pane', 'Terminal']);
+    expect(await cmd('Terminal').isVisible()).toBe(false);
     expect(await cmd('Rename').isEnabled()).toBe(true);
-    expect(await cmd('Delete').isDisabled()).toBe(true);
-    expect(await cmd('New folder').getAttribute('title')).toBe('New folder (F7)');
+    // A tooltip names a key only when the key table binds one.
+    expect(await cmd('Rename').getAttribute('title')).toBe('Rename');
+    expect(await page.getByRole('button', { name: 'Undo' }).getAttribute('title')).toBe('Undo (Ctrl+Z)');
+    expect(await page.locator('.mode-switch').getAttribute('title')).toBe('Simple / Advanced (F10)');
+    expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).count()).toBe(0);
+    expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder');
     await act(page, 'setAdvanced', true);
-    expect(await cmd('Compare').isVisible()).toBe(true);
+    expect(await cmd('Terminal').isVisible()).toBe(true);
     expect(await cmd('Dual pane').getAttribute('class')).toContain('on');
     await cmd('Dual pane').click();
     expect(await page.evaluate(() => (window as any).tessel.page.settings.dual)).toBe(false);
     expect(await cmd('Dual pane').getAttribute('class')).not.toContain('on');
   });
 
-  it('switches the view, hidden files and the preview pane', async () => {
+  it('switches the view and hidden files; F10 switches the mode', async () => {
     await openTree();
     await page.getByTitle('Thumbnails', { exact: true }).click();
     expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().view)).toBe('grid');
     expect(await page.getByTitle('Thumbnails', { exact: true }).getAttribute('class')).toContain('on');
     await page.getByTitle('Details', { exact: true }).click();
-    await page.getByTitle('Show hidden files (Ctrl+H)').click();
+    await page.getByTitle('Show hidden files', { exact: true }).click();
     await idle(page);
-    expect(await page.getByTitle('Show hidden files (Ctrl+H)').getAttribute('class')).toContain('on');
-    const preview = page.getByTitle('Preview pane (Alt+P)');
-    expect(await preview.getAttribute('class')).toContain('on');
-    await preview.click();
-    expect((await stored(page)).preview).toBe(false);
+    expect(await page.getByTitle('Show hidden files', { exact: true }).getAttribute('class')).toContain('on');
+    // No preview is built: no switch for it, and its empty region stays hidden.
+    expect(await page.getByTitle('Preview pane').count()).toBe(0);
     expect(await page.locator('.preview').isHidden()).toBe(true);
     await page.focus(`${pane0} .list`);
-    await page.keyboard.press('Alt+p');
-    expect((await stored(page)).preview).toBe(true);
-    expect(await page.getByTitle('Preview pane (Alt+P)').getAttribute('class')).toContain('on');
+    await page.keyboard.press('F10');
+    expect((await stored(page)).advanced).toBe(true);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('F10');
+    expect((await stored(page)).advanced).toBe(false);
   });
 });
 

@@ -86,7 +86,7 @@ describe('dialogs', () => {
         const t = (window as any).tessel;
         (window as any).__answer = 'pending';
         t.actions
-          .promptText('New text document', 'File name', 'notes.draft.txt', { ok: 'Create', selectStem: true, validate: t.hooks.validateName })
+          .promptText('New text document', 'File name', 'notes.draft.txt', { ok: 'Create', selectStem: true, validate: t.actions.validateName })
           .then((v: unknown) => ((window as any).__answer = v));
       });
     await ask();

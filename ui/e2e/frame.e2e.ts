@@ -23,7 +23,7 @@ describe('first start', () => {
     expect(await page.getAttribute('#app', 'data-transport')).toBe('demo');
     const dialog = page.getByRole('dialog', { name: 'Tessel' });
     await expect.poll(() => dialog.isVisible()).toBe(true);
-    expect(await dialog.textContent()).toContain('Welcome to Tessel for Windows');
+    expect(await dialog.textContent()).toContain('Welcome to Tessel for Linux');
     expect(await shown(page, 0)).toBe('/home/demo');
     expect(await shown(page, 1)).toBe('/home/demo/Downloads');
     expect(await page.isHidden('.pane[data-pane="1"]')).toBe(true);

@@ -30,19 +30,23 @@ afterAll(async () => {
 const pane0 = '.pane[data-pane="0"]';
 const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
 
-/** The active tab's selection (names in list order), focused row, anchor and command targets. */
+/**
+ * The selection as the rows tell it (aria-selected, names in list order), the
+ * focused row, the anchor (which nothing shows) and what commands act on.
+ * The fixture's rows are all drawn.
+ */
 function state(): Promise<{ sel: string[]; focus: string; anchor: number; targets: string[] }> {
-  return page.evaluate(() => {
-    const t = (window as any).tessel;
-    const tab = t.actions.activeTab();
-    const name = (p: string) => p.slice(p.lastIndexOf('/') + 1);
+  return page.evaluate((pane) => {
+    const rows = [...document.querySelectorAll<HTMLElement>(`${pane} .row`)].sort((a, b) => Number(a.dataset.i) - Number(b.dataset.i));
+    const name = (e: Element) => e.querySelector('.nm')?.textContent ?? '';
+    const path = (p: string) => p.slice(p.lastIndexOf('/') + 1);
     return {
-      sel: tab.rows.filter((r: any) => tab.sel.has(r.path)).map((r: any) => r.name),
-      focus: tab.rows[tab.focus]?.name ?? '',
-      anchor: tab.anchor,
-      targets: t.actions.selectedPaths().map(name),
+      sel: rows.filter((r) => r.getAttribute('aria-selected') === 'true').map(name),
+      focus: rows.filter((r) => r.classList.contains('focus')).map(name)[0] ?? '',
+      anchor: (window as any).tessel.actions.activeTab().anchor,
+      targets: (window as any).tessel.actions.selectedPaths().map(path),
     };
-  });
+  }, pane0);
 }
 
 const drawnMarks = () =>

@@ -15,6 +15,9 @@ const ready = "return document.getElementById('app')?.dataset.ready === 'true'";
 beforeAll(async () => {
   fx = makeFixture();
   fx.env.TESSEL_TEST_PICK_FOLDER = fx.folder;
+  // Off the session bus, so that a window of the user's own is never asked
+  // to open the folder instead (50-desktop tests the bus on a private one).
+  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
   driver = await Driver.start(fx.env);
   s = await driver.session(TESSEL, [fx.folder]);
   await s.waitFor(ready);

@@ -1,126 +1,79 @@
 // The command bar under the top bar (file commands, the Advanced tools, the
-// view and visibility switches) and the command line of Advanced mode.
-import { runCommand, terminal } from './backend/commands';
+// view and visibility switches) and the command line of Advanced mode. The
+// bar is a list of command ids; an id the registry does not hold (its
+// feature is not built) shows no button.
+import { runCommand } from './backend/commands';
 import { messageOf } from './backend/transport';
-import { showError } from './dialogs';
+import { commands, contextNow, type Ctx } from './commands/context';
 import { el } from './dom';
-import { frame } from './frame';
 import { icon, type IconName } from './icons';
-import { renameInPlace, setView, toggleHidden } from './list';
-import { renderPane, setDual } from './panes';
-import { focusedEntry, selectedEntries } from './selection';
-import { activePane, activeTab, currentDir, hooks, page, saveSettings } from './state';
+import { subscribe } from './model/store';
+import { showError } from './notice';
+import { viewOf } from './pane_view';
+import { frame } from './regions';
+import { activePane, currentDir, page } from './state';
 
-interface Command {
-  icon: IconName;
-  label: string;
-  title: string;
-  /** The action, or null while the feature is not part of the page. */
-  run: (() => void) | null;
-  advanced?: boolean;
-  on?: boolean;
+/** The buttons of the bar, in order: the Simple group, then the Advanced one. */
+export const BAR = {
+  simple: ['file.newFolder', 'file.copyTo', 'file.moveTo', 'file.rename', 'file.delete', 'file.compress'],
+  advanced: ['view.dual', 'tools.compare', 'file.multiRename', 'tools.checksums', 'tools.terminal'],
+  switches: ['view.hidden', 'view.preview'],
+};
+
+const iconOf = (id: string, c: Ctx): IconName => (commands.icon(id, c) ?? 'info') as IconName;
+
+function barButton(id: string, c: Ctx, advanced: boolean): HTMLElement {
+  const on = commands.get(id)?.checked?.(c) === true;
+  return el(
+    'button.cmd',
+    {
+      type: 'button',
+      class: [advanced && 'adv', on && 'on'].filter(Boolean).join(' '),
+      title: commands.tooltip(id, c),
+      disabled: !commands.enabled(id, c),
+      onclick: () => commands.run(id, contextNow()),
+    },
+    el('span.cmd-ico', { html: icon(iconOf(id, c)) }),
+    el('span.cmd-label', null, commands.label(id, c)),
+  );
 }
 
-function commands(): Command[] {
-  const h = hooks;
-  const dir = currentDir();
-  return [
-    { icon: 'newFolder', label: 'New folder', title: 'New folder (F7)', run: h.newFolder },
-    { icon: 'copy', label: 'Copy to', title: 'Copy to… (F5)', run: h.transferSelection && (() => h.transferSelection!(false)) },
-    { icon: 'swap', label: 'Move to', title: 'Move to… (F6)', run: h.transferSelection && (() => h.transferSelection!(true)) },
-    { icon: 'rename', label: 'Rename', title: 'Rename (F2)', run: () => renameInPlace(activePane()) },
-    { icon: 'trash', label: 'Delete', title: 'Delete to Recycle Bin (Del)', run: h.deleteSelection && (() => h.deleteSelection!(false)) },
-    { icon: 'zip', label: 'Compress', title: 'Compress to ZIP', run: h.compressSelection },
-    { icon: 'split', label: 'Dual pane', title: 'Dual pane (F9)', run: () => setDual(!page.settings.dual), advanced: true, on: page.settings.dual },
-    { icon: 'compare', label: 'Compare', title: 'Compare and sync the two panes', run: h.showCompare, advanced: true },
-    {
-      icon: 'sliders',
-      label: 'Multi-rename',
-      title: 'Rename many files (Ctrl+M)',
-      run: h.openMultiRename && (() => h.openMultiRename!(selectedEntries())),
-      advanced: true,
-    },
-    {
-      icon: 'hash',
-      label: 'Checksums',
-      title: 'MD5 / SHA checksums',
-      run:
-        h.showChecksums &&
-        (() => {
-          const row = focusedEntry();
-          if (row) h.showChecksums!(row);
-        }),
-      advanced: true,
-    },
-    {
-      icon: 'terminal',
-      label: 'Terminal',
-      title: 'Open a terminal here (Ctrl+Shift+T)',
-      run: dir === null ? null : () => void terminal(dir).catch((err) => showError(messageOf(err))),
-      advanced: true,
-    },
-  ];
-}
-
-function switchButton(name: IconName, title: string, on: boolean, run: () => void, cls = ''): HTMLElement {
+function switchButton(id: string, c: Ctx, cls = ''): HTMLElement {
+  const on = commands.get(id)?.checked?.(c) === true;
   return el('button.icon-btn.switch', {
     type: 'button',
     class: [cls, on && 'on'].filter(Boolean).join(' '),
-    title,
-    'aria-label': title.replace(/ \(.*\)$/, ''),
+    title: commands.tooltip(id, c),
+    'aria-label': commands.label(id, c),
     'aria-pressed': String(on),
-    html: icon(name),
-    onclick: run,
+    disabled: !commands.enabled(id, c),
+    html: icon(iconOf(id, c)),
+    onclick: () => commands.run(id, contextNow()),
   });
 }
+
+const built = (ids: string[]): string[] => ids.filter((id) => commands.get(id) !== undefined);
 
 /** Redraws the command bar for the active tab and the current mode. */
 export function renderCommandBar(): void {
   const bar = frame.commandBar;
-  if (!bar) return;
-  const items: HTMLElement[] = [];
-  for (const c of commands()) {
-    if (c.advanced && !items.some((n) => n.classList.contains('cmd-sep'))) items.push(el('span.cmd-sep.adv', { 'aria-hidden': 'true' }));
-    const run = c.run;
-    items.push(
-      el(
-        'button.cmd',
-        {
-          type: 'button',
-          class: [c.advanced && 'adv', c.on && 'on'].filter(Boolean).join(' '),
-          title: c.title,
-          disabled: run === null,
-          onclick: run ?? undefined,
-        },
-        el('span.cmd-ico', { html: icon(c.icon) }),
-        el('span.cmd-label', null, c.label),
-      ),
-    );
-  }
-  const tab = activeTab();
-  const hidden = page.settings.hidden;
-  bar.replaceChildren(
-    ...items,
+  if (!bar || page.panes.length === 0) return;
+  const c = contextNow();
+  const advanced = built(BAR.advanced);
+  const items = [
+    ...built(BAR.simple).map((id) => barButton(id, c, false)),
+    advanced.length > 0 && el('span.cmd-sep.adv', { 'aria-hidden': 'true' }),
+    ...advanced.map((id) => barButton(id, c, true)),
     el('span.cmd-gap'),
     el(
       'span.view-switch',
       { role: 'group', 'aria-label': 'View' },
-      switchButton('list', 'Details', tab.view === 'details', () => setView('details')),
-      switchButton('grid', 'Thumbnails', tab.view === 'grid', () => setView('grid')),
+      switchButton('view.details', c),
+      switchButton('view.grid', c),
     ),
-    switchButton(hidden ? 'eye' : 'eyeOff', 'Show hidden files (Ctrl+H)', hidden, () => toggleHidden(), 'hidden-btn'),
-    switchButton('preview', 'Preview pane (Alt+P)', page.settings.preview, () => togglePreview(), 'preview-btn'),
-  );
-}
-
-/** Shows or hides the preview pane and remembers the choice. */
-export function togglePreview(): void {
-  page.settings.preview = !page.settings.preview;
-  if (frame.preview) frame.preview.hidden = !page.settings.preview;
-  hooks.renderPreview();
-  renderCommandBar();
-  for (const pane of page.panes) renderPane(pane);
-  saveSettings();
+    ...built(BAR.switches).map((id) => switchButton(id, c, id === 'view.hidden' ? 'hidden-btn' : 'preview-btn')),
+  ];
+  bar.replaceChildren(...items.filter((n): n is HTMLElement => n instanceof HTMLElement));
 }
 
 // ---------------------------------------------------------------------------
@@ -149,7 +102,7 @@ function buildCommandLine(root: HTMLElement): void {
       if (text !== '' && dir !== null) void runCommand(dir, text).catch((err) => showError(messageOf(err)));
     } else if (e.key === 'Escape') {
       e.preventDefault();
-      activePane().listEl.focus();
+      viewOf(activePane()).listEl.focus();
     }
   });
   root.replaceChildren(promptEl, field);
@@ -168,6 +121,6 @@ export function renderPrompt(): void {
 }
 
 export function installCommandBar(): void {
-  hooks.renderCommandBar = renderCommandBar;
-  hooks.renderPrompt = renderPrompt;
+  subscribe('commands', renderCommandBar);
+  subscribe('prompt', renderPrompt);
 }

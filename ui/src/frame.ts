@@ -1,53 +1,51 @@
 // The frame of the window: top bar, command bar, the main row (sidebar,
 // panes, preview), the command line, the F-key bar and the status bar; the
-// Simple and Advanced modes, zoom and the welcome dialog.
-import { undo } from './backend/commands';
-import { messageOf } from './backend/transport';
-import { showDialog, showError, showToast } from './dialogs';
+// top search box, the page-wide look (zoom, mode), the welcome dialog and
+// the refresh when the window comes back.
+import { commands, contextNow } from './commands/context';
+import { showDialog } from './dialog';
+import { setAdvanced } from './display';
 import { el } from './dom';
+import { applyQuickFilter } from './filters';
 import { icon, LOGO } from './icons';
-import { deriveRows, renderInfo, renderList, setTopSearchClearer } from './list';
-import { refreshAll, renderPane, setDual, setPanesContainer, topSearch } from './panes';
-import { activePane, activeTab, currentDir, hooks, page, saveSettings, ZOOM_MAX, ZOOM_MIN } from './state';
+import { subscribe } from './model/store';
+import { wordsFor } from './model/words';
+import { refreshAll } from './navigation';
+import { viewOf } from './pane_view';
+import { frame } from './regions';
+import { activePane, activeTab, page, saveSettings } from './state';
 
-/** The regions of the frame; later areas fill the empty ones. */
-export const frame = {
-  root: null as HTMLElement | null,
-  search: null as HTMLInputElement | null,
-  inside: null as HTMLInputElement | null,
-  modeSwitch: null as HTMLInputElement | null,
-  commandBar: null as HTMLElement | null,
-  sidebar: null as HTMLElement | null,
-  panes: null as HTMLElement | null,
-  preview: null as HTMLElement | null,
-  cmdLine: null as HTMLElement | null,
-  fkeys: null as HTMLElement | null,
-  status: null as HTMLElement | null,
-};
+export { frame };
+
+// The top bar's controls titled by their commands, once the panes exist.
+const titled: [HTMLElement, string][] = [];
 
 /** Builds the regions top to bottom and wires the top bar. */
 export function buildFrame(root: HTMLElement): void {
+  // Searching below the folder is not part of the page yet: the box filters
+  // the folder, and "Inside files" waits for the search.
   const search = el('input.search-box', {
     type: 'search',
-    placeholder: 'Filter this folder · Enter searches all subfolders',
+    placeholder: 'Filter this folder',
     'aria-label': 'Search',
     spellcheck: false,
   });
-  const inside = el('input', { type: 'checkbox' });
+  const inside = el('input', { type: 'checkbox', disabled: commands.get('search.start') === undefined });
   const modeSwitch = el('input', { type: 'checkbox', role: 'switch', checked: page.settings.advanced });
-  search.addEventListener('input', () => applyTopSearch(search.value));
+  search.addEventListener('input', () => {
+    if (activeTab().loc.kind !== 'search') applyQuickFilter(activePane(), search.value);
+  });
   search.addEventListener('keydown', (e) => {
     e.stopPropagation();
-    const list = activePane().listEl;
+    const list = viewOf(activePane()).listEl;
     if (e.key === 'Enter') {
       e.preventDefault();
-      const dir = currentDir();
-      if (dir !== null && search.value.trim() !== '') hooks.startSearch?.(dir, search.value, inside.checked);
+      if (search.value.trim() !== '') commands.run('search.start', contextNow());
       list.focus();
     } else if (e.key === 'Escape') {
       e.preventDefault();
       search.value = '';
-      applyTopSearch('');
+      if (activeTab().loc.kind !== 'search') applyQuickFilter(activePane(), '');
       list.focus();
     } else if (e.key === 'ArrowDown') {
       e.preventDefault();
@@ -55,10 +53,14 @@ export function buildFrame(root: HTMLElement): void {
     }
   });
   modeSwitch.addEventListener('change', () => setAdvanced(modeSwitch.checked));
-  topSearch.get = () => search.value;
-  topSearch.set = (text) => (search.value = text);
-  setTopSearchClearer(() => (search.value = ''));
-
+  const topButton = (id: string, name: Parameters<typeof icon>[0]) => {
+    if (!commands.get(id)) return null;
+    const button = el('button.icon-btn', { type: 'button', html: icon(name), onclick: () => commands.run(id, contextNow()) });
+    titled.push([button, id]);
+    return button;
+  };
+  const modeLabel = el('label.mode-switch', null, modeSwitch, el('span.track'), 'Advanced');
+  titled.push([modeLabel, 'mode.toggle']);
   const top = el(
     'header.topbar',
     null,
@@ -73,15 +75,9 @@ export function buildFrame(root: HTMLElement): void {
     el(
       'div.top-actions',
       null,
-      el('button.icon-btn', { type: 'button', title: 'Undo (Ctrl+Z)', 'aria-label': 'Undo', html: icon('undo'), onclick: () => undoNewest() }),
-      el('button.icon-btn', {
-        type: 'button',
-        title: 'Keyboard shortcuts (F1)',
-        'aria-label': 'Keyboard shortcuts',
-        html: icon('keyboard'),
-        onclick: () => hooks.showShortcuts?.(),
-      }),
-      el('label.mode-switch', { title: 'Simple / Advanced (F10)' }, modeSwitch, el('span.track'), 'Advanced'),
+      topButton('edit.undo', 'undo'),
+      topButton('help.shortcuts', 'keyboard'),
+      modeLabel,
     ),
   );
   Object.assign(frame, {
@@ -97,8 +93,6 @@ export function buildFrame(root: HTMLElement): void {
     fkeys: el('div.fkeys'),
     status: el('footer.statusbar'),
   });
-  setPanesContainer(frame.panes!);
-  frame.preview!.hidden = !page.settings.preview;
   root.replaceChildren(
     top,
     frame.commandBar!,
@@ -107,66 +101,34 @@ export function buildFrame(root: HTMLElement): void {
     frame.fkeys!,
     frame.status!,
   );
+  renderLook();
 }
 
-function applyTopSearch(text: string): void {
-  const pane = activePane();
-  const tab = activeTab(pane);
-  if (tab.loc.kind === 'search') return;
-  tab.quick = text;
-  deriveRows(tab);
-  renderList(pane);
-  renderInfo(pane);
-  hooks.renderStatusBar();
-}
-
-// The top bar's Undo: the newest journal entry, its message as a notice.
-function undoNewest(): void {
-  if (hooks.undoNewest) return hooks.undoNewest();
-  undo(null)
-    .then((message) => showToast(message))
-    .catch((err) => showError(messageOf(err)))
-    .finally(() => refreshAll());
-}
-
-/** Switches between Simple and Advanced mode; dual panes follow. */
-export function setAdvanced(on: boolean): void {
-  page.settings.advanced = on;
-  document.body.classList.toggle('advanced', on);
-  if (frame.modeSwitch) frame.modeSwitch.checked = on;
-  setDual(on);
-  for (const pane of page.panes) renderPane(pane);
-  hooks.renderCommandBar();
-  hooks.renderPrompt();
-  hooks.renderStatusBar();
-  showToast(
-    on
-      ? 'Advanced: dual panes, tabs, F-keys and a command line. F10 goes back to Simple.'
-      : 'Simple mode. F10 brings Advanced back.',
-  );
-  saveSettings();
-}
-
-/** Sets the page's scale variable. */
-export function applyScale(): void {
+/**
+ * The page-wide look: the zoom variable, the mode class and switch, and the
+ * preview region (empty and hidden while no preview is built).
+ */
+export function renderLook(): void {
+  if (page.panes.length > 0) {
+    const c = contextNow();
+    for (const [node, id] of titled) {
+      node.title = commands.tooltip(id, c);
+      if (node.tagName === 'BUTTON') node.setAttribute('aria-label', commands.label(id, c));
+    }
+  }
   document.documentElement.style.setProperty('--zoom', String(page.settings.zoom));
+  document.body.classList.toggle('advanced', page.settings.advanced);
+  if (frame.modeSwitch) frame.modeSwitch.checked = page.settings.advanced;
+  if (frame.preview) frame.preview.hidden = !(commands.get('view.preview') !== undefined && page.settings.preview);
 }
 
-/** Applies the zoom setting to the whole page. */
-export function applyZoom(): void {
-  applyScale();
-  for (const pane of page.panes) renderPane(pane);
-  saveSettings();
-}
-
-/** One zoom step: +1 larger, -1 smaller, 0 back to 1; between 0.8 and 1.6. */
-export function zoomStep(direction: 1 | -1 | 0): void {
-  const z = page.settings.zoom;
-  const round = (v: number) => Math.round(v * 100) / 100;
-  if (direction > 0) page.settings.zoom = Math.min(ZOOM_MAX, round(z + 0.1));
-  else if (direction < 0) page.settings.zoom = Math.max(ZOOM_MIN, round(z - 0.1));
-  else page.settings.zoom = 1;
-  applyZoom();
+// The top box shows the active tab's quick filter (nothing on a search).
+function renderSearchBox(): void {
+  const box = frame.search;
+  if (!box || page.panes.length === 0) return;
+  const tab = activeTab();
+  const text = tab.loc.kind === 'search' ? '' : tab.quick;
+  if (box.value !== text) box.value = text;
 }
 
 /** The first-run dialog; any way of closing it marks it seen. */
@@ -176,7 +138,7 @@ export async function showWelcome(): Promise<void> {
     'div.welcome',
     null,
     el('span.welcome-logo', { html: LOGO }),
-    el('h3', null, 'Welcome to Tessel for Windows'),
+    el('h3', null, wordsFor(page.platform).welcome),
     el(
       'p',
       null,
@@ -209,4 +171,9 @@ export function installRefreshOnFocus(): void {
     lastFocusRefresh = now;
     refreshAll();
   });
+}
+
+export function installFrame(): void {
+  subscribe('commands', renderLook);
+  subscribe('search', renderSearchBox);
 }

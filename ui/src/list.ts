@@ -1,50 +1,42 @@
-// The file list under a pane's path bar: visible rows from a tab's loaded
-// rows, the column head, the virtual list, its empty states and info line,
-// views, hidden files, folder sizes and in-place rename.
-import { folderSize, renameMany, undo } from './backend/commands';
+// The file list under a pane's path bar: the row maker of the virtual list
+// (lines, tiles, drive rows), its empty states, the column head, the info
+// line, the pointer on rows, and the in-place rename. Draws from the state
+// when its regions are invalidated.
 import { assetUrl } from './backend/api';
+import { renameMany, undo } from './backend/commands';
 import { messageOf } from './backend/transport';
-import { showError, showToast } from './dialogs';
 import { el } from './dom';
 import { icon } from './icons';
 import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
 import { countNoun, formatDate, formatSize } from './lib/format';
+import { validateName } from './lib/names';
 import { joinPath, parentPath } from './lib/paths';
-import { chooseSort, sortEntries, type SortKey } from './lib/sort';
-import { loadPane, refreshAll, renderPane } from './panes';
-import { selectPath } from './selection';
-import { activePane, activeTab, hooks, page, saveSettings, type Pane, type Row, type Tab, type View } from './state';
+import type { SortKey } from './lib/sort';
+import { isFiltering } from './model/rows';
+import { subscribe } from './model/store';
+import { nameRuleMessage } from './model/words';
+import { clearFilters } from './filters';
+import { sortBy } from './display';
+import { goUp, loadPane, openEntry, openTab, refreshAll } from './navigation';
+import { showError, showToast } from './notice';
+import { viewOf, type PaneView } from './pane_view';
+import { collapseTo, pressRow, selectPath } from './selection';
+import { activePane, activeTab, page, type Pane, type Row, type Tab } from './state';
+import { VirtualList, type ListLayout, type RowMaker, type Slot } from './vlist';
 
-/** Recomputes the rows a tab shows: filters, then the sort order. */
-export function deriveRows(tab: Tab): void {
-  let rows = tab.all;
-  const match = hooks.matchesFilter;
-  if (match && tab.quick !== '') rows = rows.filter((r) => match(tab.quick, r.name));
-  if (match && tab.filter !== '') rows = rows.filter((r) => r.is_dir || match(tab.filter, r.name));
-  tab.rows = tab.loc.kind === 'pc' ? rows.slice() : sortEntries(rows, tab.sort, tab.desc, tab.sizes);
-  if (tab.focus > tab.rows.length - 1) tab.focus = Math.max(0, tab.rows.length - 1);
-}
+const ROW_HEIGHT = 34;
 
-// Filters narrow the rows only once the filter language is present.
-const filtering = (tab: Tab): boolean => hooks.matchesFilter !== null && (tab.quick !== '' || tab.filter !== '');
-
-export interface Metrics {
-  lineHeight: number;
-  tileWidth: number;
-  perLine: number;
-  tiles: boolean;
-}
-
-export function listMetrics(pane: Pane): Metrics {
+/** The layout of a pane's list at the current zoom. */
+export function listLayout(pane: Pane, listEl: HTMLElement = viewOf(pane).listEl): ListLayout {
   const zoom = page.settings.zoom;
   const tab = activeTab(pane);
-  if (tab.loc.kind === 'pc') return { lineHeight: Math.round(68 * zoom), tileWidth: 0, perLine: 1, tiles: false };
+  if (tab.loc.kind === 'pc') return { lineHeight: Math.round(68 * zoom), tileWidth: 0, perLine: 1 };
   if (tab.view === 'grid') {
     const tileWidth = Math.round(156 * zoom);
-    const perLine = Math.max(1, Math.floor((pane.listEl.clientWidth - 12) / tileWidth));
-    return { lineHeight: Math.round(150 * zoom), tileWidth, perLine, tiles: true };
+    const perLine = Math.max(1, Math.floor((listEl.clientWidth - 12) / tileWidth));
+    return { lineHeight: Math.round(150 * zoom), tileWidth, perLine };
   }
-  return { lineHeight: Math.round(34 * zoom), tileWidth: 0, perLine: 1, tiles: false };
+  return { lineHeight: Math.round(ROW_HEIGHT * zoom), tileWidth: 0, perLine: 1 };
 }
 
 /** Whether a row gets an image thumbnail in the grid. */
@@ -75,14 +67,14 @@ function iconNode(markup: string): Node {
   return node.cloneNode(true);
 }
 
-function rowClasses(pane: Pane, tab: Tab, row: Row, index: number): string {
+function rowClasses(tab: Tab, row: Row, index: number, shape: string): string {
   let c = 'row';
   if (tab.sel.has(row.path)) c += ' sel';
   if (index === tab.focus) c += ' focus';
   if (row.hidden) c += ' dim';
   if (page.clipboard?.cut && page.clipboard.paths.includes(row.path)) c += ' cut';
   if (row.drive) c += ' drive';
-  void pane;
+  if (shape === 'tile') c += ' tile';
   return c;
 }
 
@@ -93,13 +85,12 @@ function sizeText(tab: Tab, row: Row): string {
   return s === -2 ? '…' : formatSize(s);
 }
 
-// A drawn row keeps its element and the parts it refills; what it last wrote
-// is remembered, so a redraw touches the DOM only where something changed.
+// A drawn file row keeps its parts and what it last wrote, so a redraw
+// touches the DOM only where something changed.
 type Shape = 'line' | 'tile' | 'drive';
 
-interface Slot {
+interface FileSlot extends Slot {
   shape: Shape;
-  node: HTMLElement;
   // Where the name text and the cmp dot live (the row's name cell or the tile).
   nameHost: HTMLElement;
   dotHost: HTMLElement;
@@ -112,8 +103,8 @@ interface Slot {
   size: HTMLElement | null;
   dot: HTMLElement | null;
   // Last written values.
-  index: number;
   place: string;
+  selected: boolean | null;
   drop: string | null;
   title: string;
   name: string;
@@ -125,16 +116,29 @@ interface Slot {
   status: string;
 }
 
-function shapeOf(tab: Tab, row: Row): Shape {
-  return row.drive ? 'drive' : tab.view === 'grid' ? 'tile' : 'line';
+function setText(node: HTMLElement, text: string): void {
+  // One text node per part: refilling it is cheaper than replacing it.
+  const first = node.firstChild;
+  if (first !== null && first === node.lastChild && first.nodeType === Node.TEXT_NODE) first.nodeValue = text;
+  else node.textContent = text;
 }
 
-function makeSlot(shape: Shape): Slot {
+/** The row maker of one pane's file list. */
+function fileRows(pane: Pane): RowMaker<Row, FileSlot> {
+  return {
+    shapeOf: (row) => (row.drive ? 'drive' : activeTab(pane).view === 'grid' ? 'tile' : 'line'),
+    makeRow: (shape) => makeFileRow(shape as Shape),
+    fillRow: (slot, row, index, place) => fillFileRow(slot, activeTab(pane), row, index, place),
+  };
+}
+
+function makeFileRow(shape: Shape): FileSlot {
   const node = el('div', { role: 'row' });
   const nm = el(shape === 'drive' ? 'b.nm' : 'span.nm');
-  const slot: Slot = {
+  const slot: FileSlot = {
     shape,
     node,
+    index: -1,
     nameHost: node,
     dotHost: node,
     nm,
@@ -145,8 +149,8 @@ function makeSlot(shape: Shape): Slot {
     type: null,
     size: null,
     dot: null,
-    index: -1,
     place: '',
+    selected: null,
     drop: null,
     title: '',
     name: '',
@@ -176,18 +180,23 @@ function makeSlot(shape: Shape): Slot {
   return slot;
 }
 
-function setText(node: HTMLElement, text: string): void {
-  // One text node per part: refilling it is cheaper than replacing it.
-  const first = node.firstChild;
-  if (first !== null && first === node.lastChild && first.nodeType === Node.TEXT_NODE) first.nodeValue = text;
-  else node.textContent = text;
+// The selection mark: a class for the eye, aria-selected for assistive
+// technology (and for the browser tests).
+function markRow(slot: FileSlot, tab: Tab, row: Row, index: number): void {
+  const cls = rowClasses(tab, row, index, slot.shape);
+  // Read back, not remembered: a mark set from outside is wiped on redraw.
+  if (slot.node.className !== cls) slot.node.className = cls;
+  const selected = tab.sel.has(row.path);
+  if (slot.selected !== selected) {
+    slot.node.setAttribute('aria-selected', String(selected));
+    slot.selected = selected;
+  }
 }
 
 /** Refills a slot with a row; only what differs from its last fill is written. */
-function fillSlot(slot: Slot, tab: Tab, row: Row, index: number, place: string, cls: string): void {
+function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: string): void {
   const node = slot.node;
-  // Read back, not remembered: a mark set from outside is wiped on redraw.
-  if (node.className !== cls) node.className = cls;
+  markRow(slot, tab, row, index);
   if (slot.index !== index) node.dataset.i = String((slot.index = index));
   if (slot.place !== place) node.style.cssText = slot.place = place;
   // A folder (not an archive member) takes drops of files.
@@ -207,7 +216,7 @@ function fillSlot(slot: Slot, tab: Tab, row: Row, index: number, place: string, 
   if (slot.shape === 'drive') fillDrive(slot, row);
   else if (slot.shape === 'tile') fillTile(slot, row);
   else fillLine(slot, tab, row);
-  const status = tab.cmp?.get(row.name.toLowerCase()) ?? '';
+  const status = (tab.kind === 'dir' ? tab.cmp?.get(row.name.toLowerCase()) : undefined) ?? '';
   if (slot.status !== status && slot.shape !== 'drive') {
     slot.status = status;
     slot.dot?.remove();
@@ -219,7 +228,7 @@ function fillSlot(slot: Slot, tab: Tab, row: Row, index: number, place: string, 
   }
 }
 
-function fillLine(slot: Slot, tab: Tab, row: Row): void {
+function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
   const look = iconClassOf(row.name, row.is_dir);
   if (slot.look !== look) {
     slot.ico!.replaceChildren(iconNode(iconMarkup(look)));
@@ -245,7 +254,7 @@ function fillLine(slot: Slot, tab: Tab, row: Row): void {
   if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
 }
 
-function fillTile(slot: Slot, row: Row): void {
+function fillTile(slot: FileSlot, row: Row): void {
   const type = describeType(row.name, row.is_dir);
   const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
   if (slot.title !== title) slot.node.title = slot.title = title;
@@ -262,7 +271,7 @@ function fillTile(slot: Slot, row: Row): void {
   }
 }
 
-function fillDrive(slot: Slot, row: Row): void {
+function fillDrive(slot: FileSlot, row: Row): void {
   const { total, free, kind } = row.drive!;
   const look = `${total}|${free}|${kind}`;
   if (slot.look === look) return;
@@ -287,7 +296,7 @@ function emptyPanel(pane: Pane, tab: Tab): HTMLElement {
       el('button.btn', { type: 'button', onclick: () => void loadPane(pane, false) }, 'Try again'),
     );
   }
-  if (tab.loc.kind === 'search') {
+  if (tab.kind === 'search') {
     return el(
       'div.empty',
       null,
@@ -295,7 +304,7 @@ function emptyPanel(pane: Pane, tab: Tab): HTMLElement {
       el('p', null, tab.searching ? 'Searching…' : 'Nothing found. Try fewer letters, or a wildcard like *.pdf'),
     );
   }
-  if (filtering(tab)) {
+  if (isFiltering(tab)) {
     return el(
       'div.empty',
       null,
@@ -303,154 +312,76 @@ function emptyPanel(pane: Pane, tab: Tab): HTMLElement {
       el('button.btn', { type: 'button', onclick: () => clearFilters(pane) }, 'Clear filter'),
     );
   }
-  return el(
-    'div.empty',
-    null,
-    el('span.empty-icon', { html: icon('folderOpen') }),
-    el('p', null, 'This folder is empty.'),
-    el('p.muted', null, 'Drag files here, or press F7 for a new folder.'),
-  );
-}
-
-function clearFilters(pane: Pane): void {
-  const tab = activeTab(pane);
-  tab.quick = '';
-  tab.filter = '';
-  if (pane === activePane()) clearTopSearch();
-  deriveRows(tab);
-  renderPane(pane);
-}
-
-// The top search box belongs to the frame; it registers how to empty it.
-let clearTopSearch: () => void = () => {};
-export function setTopSearchClearer(f: () => void): void {
-  clearTopSearch = f;
-}
-
-interface Drawn {
-  slots: Slot[];
-  spacerHeight: number;
-  emptyKey: string;
-}
-const drawnOf = new WeakMap<Pane, Drawn>();
-
-function drawnState(pane: Pane): Drawn {
-  let d = drawnOf.get(pane);
-  if (!d) {
-    d = { slots: [], spacerHeight: -1, emptyKey: '' };
-    drawnOf.set(pane, d);
-  }
-  return d;
-}
-
-/**
- * Draws the rows in the visible window (plus four lines each side). The row
- * elements stay and are refilled: a redraw for a scroll, a selection or a
- * focus change never detaches the element under the pointer. Layout is read
- * first and written after, and new elements go in with one insertion.
- */
-export function renderList(pane: Pane): void {
-  if (page.renaming) return;
-  const tab = activeTab(pane);
-  const d = drawnState(pane);
-  // Reads.
-  const m = listMetrics(pane);
-  const top = pane.listEl.scrollTop;
-  const height = pane.listEl.clientHeight || 600;
-  // Writes.
-  const lines = Math.ceil(tab.rows.length / m.perLine);
-  const spacerHeight = lines * m.lineHeight + 8;
-  if (d.spacerHeight !== spacerHeight) {
-    pane.spacer.style.height = `${spacerHeight}px`;
-    d.spacerHeight = spacerHeight;
-  }
-  const first = Math.max(0, Math.floor(top / m.lineHeight) - 4);
-  const last = Math.min(lines, Math.ceil((top + height) / m.lineHeight) + 4);
-  const begin = Math.min(first * m.perLine, tab.rows.length);
-  const end = Math.min(last * m.perLine, tab.rows.length);
-  const count = Math.max(0, end - begin);
-  const slots = d.slots;
-  // Slots of another shape (the view changed) are dropped with all after them.
-  let keep = Math.min(slots.length, count);
-  for (let k = 0; k < keep; k++) {
-    if (slots[k].shape !== shapeOf(tab, tab.rows[begin + k])) {
-      keep = k;
-      break;
-    }
-  }
-  for (let k = keep; k < slots.length; k++) slots[k].node.remove();
-  slots.length = keep;
-  const fresh: HTMLElement[] = [];
-  for (let k = 0; k < count; k++) {
-    const i = begin + k;
-    const row = tab.rows[i];
-    let slot = slots[k];
-    if (slot === undefined) {
-      slot = makeSlot(shapeOf(tab, row));
-      slots.push(slot);
-      fresh.push(slot.node);
-    }
-    const line = Math.floor(i / m.perLine);
-    const col = i - line * m.perLine;
-    const place = m.tiles
-      ? `top:${line * m.lineHeight}px;left:${6 + col * m.tileWidth}px;width:${m.tileWidth - 8}px;height:${m.lineHeight - 8}px`
-      : `top:${line * m.lineHeight}px;height:${m.lineHeight}px`;
-    fillSlot(slot, tab, row, i, place, rowClasses(pane, tab, row, i) + (slot.shape === 'tile' ? ' tile' : ''));
-  }
-  const emptyKey = tab.rows.length === 0 && !tab.loading ? emptyKeyOf(tab) : '';
-  if (d.emptyKey !== emptyKey || (emptyKey !== '' && pane.emptyEl === null)) {
-    pane.emptyEl?.remove();
-    pane.emptyEl = emptyKey !== '' ? emptyPanel(pane, tab) : null;
-    d.emptyKey = emptyKey;
-    if (pane.emptyEl) fresh.push(pane.emptyEl);
-  }
-  pane.drawn = slots.map((s) => s.node);
-  pane.listEl.classList.toggle('grid', m.tiles);
-  pane.listEl.classList.toggle('drives', tab.loc.kind === 'pc');
-  if (fresh.length > 0) {
-    const after = keep > 0 ? slots[keep - 1].node : null;
-    if (after !== null) after.after(...fresh);
-    else pane.listEl.append(...fresh);
-  }
+  // Neither dropping files nor a new folder is part of the page yet, so the
+  // panel names no way to fill the folder.
+  return el('div.empty', null, el('span.empty-icon', { html: icon('folderOpen') }), el('p', null, 'This folder is empty.'));
 }
 
 // What decides the empty panel's content; the same key keeps the panel.
 function emptyKeyOf(tab: Tab): string {
   if (tab.error !== '') return `error:${tab.error}`;
-  if (tab.loc.kind === 'search') return `search:${tab.searching}`;
-  if (filtering(tab)) return 'filter';
+  if (tab.kind === 'search') return `search:${tab.searching}`;
+  if (isFiltering(tab)) return 'filter';
   return 'empty';
 }
 
-/** Updates the classes of the drawn rows in place (selection or focus changed). */
+const lists = new WeakMap<PaneView, VirtualList<Row, FileSlot>>();
+
+function listOf(pane: Pane): VirtualList<Row, FileSlot> {
+  const view = viewOf(pane);
+  let list = lists.get(view);
+  if (!list) {
+    list = new VirtualList(view.listEl, view.spacer, fileRows(pane));
+    lists.set(view, list);
+  }
+  return list;
+}
+
+/** Draws a pane's rows: applies a pending scroll, then the visible window. */
+export function renderList(pane: Pane): void {
+  if (page.renaming) return;
+  const view = viewOf(pane);
+  const tab = activeTab(pane);
+  const list = listOf(pane);
+  const layout = listLayout(pane);
+  pane.geometry = {
+    perLine: layout.perLine,
+    pageLines: Math.floor(view.listEl.clientHeight / layout.lineHeight),
+    tiles: layout.tileWidth > 0,
+  };
+  if (pane.scrollTo === 'focus') tab.scroll = list.reveal(tab.focus, layout);
+  else if (pane.scrollTo !== null) view.listEl.scrollTop = pane.scrollTo;
+  pane.scrollTo = null;
+  const extra: HTMLElement[] = [];
+  const emptyKey = tab.rows.length === 0 && !tab.loading ? emptyKeyOf(tab) : '';
+  if (view.emptyKey !== emptyKey || (emptyKey !== '' && view.emptyEl === null)) {
+    view.emptyEl?.remove();
+    view.emptyEl = emptyKey !== '' ? emptyPanel(pane, tab) : null;
+    view.emptyKey = emptyKey;
+    if (view.emptyEl) extra.push(view.emptyEl);
+  }
+  list.render(tab.rows, layout, extra);
+  view.listEl.classList.toggle('grid', layout.tileWidth > 0);
+  view.listEl.classList.toggle('drives', tab.loc.kind === 'pc');
+}
+
+/** Updates the marks of the drawn rows in place (selection or focus changed). */
 export function refreshRowMarks(pane: Pane): void {
   const tab = activeTab(pane);
-  for (const slot of drawnState(pane).slots) {
+  for (const slot of listOf(pane).slots) {
     const row = tab.rows[slot.index];
-    if (!row) continue;
-    const cls = rowClasses(pane, tab, row, slot.index) + (slot.shape === 'tile' ? ' tile' : '');
-    if (slot.node.className !== cls) slot.node.className = cls;
+    if (row) markRow(slot, tab, row, slot.index);
   }
 }
 
 /** Redraws on the next animation frame, at most once per frame. */
 export function scheduleList(pane: Pane): void {
-  if (pane.frame !== 0) return;
-  pane.frame = requestAnimationFrame(() => {
-    pane.frame = 0;
+  const view = viewOf(pane);
+  if (view.frame !== 0) return;
+  view.frame = requestAnimationFrame(() => {
+    view.frame = 0;
     renderList(pane);
   });
-}
-
-/** Scrolls the least amount that shows the focused row. */
-export function scrollToFocus(pane: Pane): void {
-  const tab = activeTab(pane);
-  const m = listMetrics(pane);
-  const top = Math.floor(tab.focus / m.perLine) * m.lineHeight;
-  const list = pane.listEl;
-  if (top < list.scrollTop) list.scrollTop = top;
-  else if (top + m.lineHeight > list.scrollTop + list.clientHeight) list.scrollTop = top + m.lineHeight - list.clientHeight;
-  tab.scroll = list.scrollTop;
 }
 
 const COLUMNS: [SortKey, string, string][] = [
@@ -463,10 +394,11 @@ const COLUMNS: [SortKey, string, string][] = [
 /** The column head of the details view; hidden for tiles and "This PC". */
 export function renderHead(pane: Pane): void {
   const tab = activeTab(pane);
+  const head = viewOf(pane).headEl;
   const shown = tab.view === 'details' && tab.loc.kind !== 'pc';
-  pane.headEl.hidden = !shown;
+  head.hidden = !shown;
   if (!shown) return;
-  pane.headEl.replaceChildren(
+  head.replaceChildren(
     ...COLUMNS.map(([key, label, cls]) =>
       el(
         'button',
@@ -478,14 +410,6 @@ export function renderHead(pane: Pane): void {
   );
 }
 
-/** Choosing a column: the same one flips the direction. Not saved. */
-export function sortBy(pane: Pane, key: SortKey): void {
-  const tab = activeTab(pane);
-  Object.assign(tab, chooseSort(tab.sort, tab.desc, key));
-  deriveRows(tab);
-  renderPane(pane);
-}
-
 /** The line under the list: "Loading…", nothing after an error, else the count. */
 export function renderInfo(pane: Pane): void {
   const tab = activeTab(pane);
@@ -493,72 +417,88 @@ export function renderInfo(pane: Pane): void {
   if (tab.loading) text = 'Loading…';
   else if (tab.error === '') {
     text = countNoun(tab.rows.length, 'item');
-    if (filtering(tab)) text += ` (filtered from ${tab.all.length.toLocaleString()})`;
+    if (isFiltering(tab)) text += ` (filtered from ${tab.all.length.toLocaleString()})`;
   }
-  pane.infoEl.textContent = text;
+  viewOf(pane).infoEl.textContent = text;
 }
 
-/** The view of the active tab, also given to new tabs. */
-export function setView(view: View): void {
-  const pane = activePane();
-  activeTab(pane).view = view;
-  page.settings.view = view;
-  renderPane(pane);
-  hooks.renderCommandBar();
-  saveSettings();
+// ---------------------------------------------------------------------------
+// The pointer on a list
+
+const DRAG_THRESHOLD_PX = 6;
+
+function rowIndexOf(e: Event): number | null {
+  const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
+  return node ? Number(node.dataset.i) : null;
 }
 
-/** Shows or hides hidden and system files everywhere. */
-export function toggleHidden(): void {
-  page.settings.hidden = !page.settings.hidden;
-  showToast(page.settings.hidden ? 'Showing hidden and system files' : 'Hiding hidden and system files');
-  refreshAll();
-  hooks.renderCommandBar();
-  hooks.renderStatusBar();
-  saveSettings();
-}
-
-/** Calculates folder sizes one after another; failures leave the size blank. */
-export async function calcFolderSizes(rows: Row[], pane: Pane = activePane()): Promise<void> {
-  const tab = activeTab(pane);
-  for (const row of rows) {
-    if (!row.is_dir || row.inArchive !== undefined || row.drive) continue;
-    tab.sizes.set(row.path, -2);
-    renderList(pane);
-    try {
-      const result = (await folderSize(row.path)) as { bytes?: number };
-      if (typeof result.bytes === 'number') tab.sizes.set(row.path, result.bytes);
-      else tab.sizes.delete(row.path);
-    } catch {
-      tab.sizes.delete(row.path);
+/** Wires a pane's list: presses, double clicks, middle clicks, scrolling. */
+export function attachList(pane: Pane): void {
+  const list = viewOf(pane).listEl;
+  list.addEventListener('scroll', () => {
+    activeTab(pane).scroll = list.scrollTop;
+    scheduleList(pane);
+  });
+  new ResizeObserver(() => scheduleList(pane)).observe(list);
+  list.addEventListener('pointerdown', (e) => {
+    const index = rowIndexOf(e);
+    const row = index === null ? undefined : activeTab(pane).rows[index];
+    if (e.button === 1 && row && row.is_dir && row.inArchive === undefined) {
+      e.preventDefault();
+      void openTab(pane, { kind: 'dir', path: row.path });
+      return;
     }
-    renderList(pane);
-    hooks.renderStatusBar();
-  }
-  if (tab.sort === 'size') {
-    deriveRows(tab);
-    renderList(pane);
-  }
+    if (page.renaming) return;
+    list.focus({ preventScroll: true });
+    const press = { button: e.button, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
+    if (pressRow(pane, index ?? -1, press) && row) collapseOnRelease(pane, row.path, e);
+  });
+  list.addEventListener('dblclick', (e) => {
+    const index = rowIndexOf(e);
+    const tab = activeTab(pane);
+    if (index !== null && tab.rows[index]) void openEntry(tab.rows[index], pane);
+    else if (index === null && page.settings.advanced) goUp(pane);
+  });
 }
 
-/** Renames the selected (or focused) row in place. */
+// A press on one row of a multi-selection that ends without a drag selects
+// that row alone.
+function collapseOnRelease(pane: Pane, path: string, down: PointerEvent): void {
+  const tab = activeTab(pane);
+  let moved = false;
+  const onMove = (e: PointerEvent): void => {
+    if (Math.hypot(e.clientX - down.clientX, e.clientY - down.clientY) >= DRAG_THRESHOLD_PX) moved = true;
+  };
+  const onUp = (): void => {
+    document.removeEventListener('pointermove', onMove, true);
+    document.removeEventListener('pointerup', onUp, true);
+    document.removeEventListener('pointercancel', onUp, true);
+    if (moved || page.drag !== null || activeTab(pane) !== tab) return;
+    collapseTo(pane, path);
+  };
+  document.addEventListener('pointermove', onMove, true);
+  document.addEventListener('pointerup', onUp, true);
+  document.addEventListener('pointercancel', onUp, true);
+}
+
+// ---------------------------------------------------------------------------
+// In-place rename
+
+/** Renames the selected (or focused) row in place; several rows are not renamed here. */
 export function renameInPlace(pane: Pane = activePane()): void {
   const tab = activeTab(pane);
   if (tab.loc.kind !== 'dir' && tab.loc.kind !== 'search') return;
   let targets = tab.rows.filter((r) => tab.sel.has(r.path));
   if (targets.length === 0 && tab.rows[tab.focus]) targets = [tab.rows[tab.focus]];
-  if (targets.length > 1) {
-    hooks.openMultiRename?.(targets);
-    return;
-  }
-  if (targets.length === 0) return;
+  if (targets.length !== 1) return;
   const row = targets[0];
   tab.focus = tab.rows.indexOf(row);
-  scrollToFocus(pane);
+  pane.scrollTo = 'focus';
   renderList(pane);
-  const node = pane.drawn.find((n) => Number(n.dataset.i) === tab.focus);
+  const node = listOf(pane).slotAt(tab.focus)?.node;
   const nameEl = node?.querySelector('.nm');
   if (!node || !nameEl) return;
+  const view = viewOf(pane);
   const input = el('input.rename', { type: 'text', value: row.name, spellcheck: false, 'aria-label': 'New name' });
   nameEl.replaceWith(input);
   page.renaming = true;
@@ -573,14 +513,14 @@ export function renameInPlace(pane: Pane = activePane()): void {
     const text = input.value.trim();
     if (!commit || input.value === row.name) {
       renderList(pane);
-      pane.listEl.focus();
+      view.listEl.focus();
       return;
     }
-    const refusal = hooks.validateName?.(input.value) ?? null;
+    const refusal = nameRuleMessage(validateName(input.value), page.platform);
     if (refusal !== null) {
       showError(refusal);
       renderList(pane);
-      pane.listEl.focus();
+      view.listEl.focus();
       return;
     }
     try {
@@ -593,7 +533,7 @@ export function renameInPlace(pane: Pane = activePane()): void {
       showError(messageOf(err));
       renderList(pane);
     }
-    pane.listEl.focus();
+    view.listEl.focus();
   };
   input.addEventListener('keydown', (e) => {
     e.stopPropagation();
@@ -612,4 +552,18 @@ async function undoEntry(id: number): Promise<void> {
     showError(messageOf(err));
   }
   refreshAll();
+}
+
+/** Subscribes the list's drawing to its regions. */
+export function installList(): void {
+  subscribe('list', (i) => {
+    const pane = page.panes[i ?? page.active];
+    if (!pane) return;
+    renderList(pane);
+    renderInfo(pane);
+  });
+  subscribe('marks', (i) => {
+    const pane = page.panes[i ?? page.active];
+    if (pane) refreshRowMarks(pane);
+  });
 }

@@ -1,52 +1,26 @@
 // The sidebar: quick-access places, favorites, "This PC" with the drives,
-// recent folders and the footer; and the favorites list it shares with the
-// path bar's star, the menus and Ctrl+1 … Ctrl+9.
-import { open } from './backend/commands';
-import { messageOf } from './backend/transport';
-import { showError, showMenu, showToast, type MenuItem } from './dialogs';
+// recent folders and the footer. A folder's menu lists the folder commands
+// of the registry.
+import { commands, contextNow } from './commands/context';
+import { folderLabel } from './display';
 import { el } from './dom';
 import { icon, type IconName } from './icons';
 import { formatSize } from './lib/format';
-import { baseName, samePath } from './lib/paths';
+import { samePath } from './lib/paths';
 import { driveName } from './lib/rows';
-import { navigate, openDir, openTab, renderPane } from './panes';
-import { frame } from './frame';
-import { activePane, currentDir, hooks, otherPane, page, saveSettings, VERSION } from './state';
+import { showMenu, type MenuItem } from './menu';
+import { subscribe } from './model/store';
+import { navigate, openDir, openTab } from './navigation';
+import { frame } from './regions';
+import { activePane, currentDir, page, VERSION } from './state';
 
 const PLACE_ORDER = ['home', 'desktop', 'downloads', 'documents', 'pictures', 'music', 'videos'];
 const PLACE_ICONS = new Set<string>(PLACE_ORDER);
 const RECENT_SHOWN = 6;
 const HINTED_FAVORITES = 9;
 
-/** A folder's label in the sidebar and notices: its name, or the whole path for a root. */
-export const folderLabel = (path: string): string => baseName(path) || path;
-
-const favorites = (): string[] => (Array.isArray(page.settings.favorites) ? page.settings.favorites : []);
-
-export const isFavorite = (path: string): boolean => favorites().some((f) => samePath(f, path));
-
-/** Adds a folder to the favorites, or removes it when it is one already. */
-export function toggleFavorite(path: string | null = currentDir()): void {
-  if (path === null || path === '') return;
-  const name = folderLabel(path);
-  const list = favorites();
-  if (list.some((f) => samePath(f, path))) {
-    page.settings.favorites = list.filter((f) => !samePath(f, path));
-    showToast(`Removed ${name} from favorites`);
-  } else {
-    page.settings.favorites = [...list, path];
-    showToast(`Added ${name} to favorites (Ctrl+${Math.min(page.settings.favorites.length, HINTED_FAVORITES)})`);
-  }
-  saveSettings();
-  renderSidebar();
-  renderPane(activePane());
-}
-
-/** Opens favorite number n (from 0) in the active pane; nothing if there is none. */
-export function openFavorite(n: number): void {
-  const path = favorites()[n];
-  if (typeof path === 'string') void openDir(path, activePane());
-}
+/** The commands of a folder's menu, in order; those that can't run now are left out. */
+export const FOLDER_MENU = ['folder.open', 'folder.openInNewTab', 'folder.openInOtherPane', 'favorites.toggle', 'folder.openInFileManager'];
 
 interface Item {
   label: string;
@@ -91,17 +65,11 @@ function sideItem(item: Item, current: string | null): HTMLElement {
 }
 
 function itemMenu(path: string): MenuItem[] {
-  const items: MenuItem[] = [
-    { label: 'Open', action: () => void openDir(path, activePane()) },
-    { label: 'Open in new tab', action: () => openTab(activePane(), { kind: 'dir', path }) },
-  ];
-  const other = otherPane();
-  if (other) items.push({ label: 'Open in other pane', action: () => void openDir(path, other) });
-  items.push(
-    { label: isFavorite(path) ? 'Remove from favorites' : 'Add to favorites', action: () => toggleFavorite(path) },
-    { label: 'Open in Explorer', action: () => void open(path).catch((err) => showError(messageOf(err))) },
-  );
-  return items;
+  const c = contextNow({ target: path });
+  return FOLDER_MENU.filter((id) => commands.enabled(id, c)).map((id) => ({
+    label: commands.label(id, c),
+    action: () => void commands.run(id, contextNow({ target: path })),
+  }));
 }
 
 function section(title: string, items: HTMLElement[]): HTMLElement | null {
@@ -128,9 +96,7 @@ export function renderSidebar(): void {
   const quick = places.map((p) =>
     sideItem({ label: p.label, icon: PLACE_ICONS.has(p.id) ? (p.id as IconName) : 'folder', path: p.path }, current),
   );
-  const favs = favorites()
-    .filter((f): f is string => typeof f === 'string')
-    .map((f, i) => sideItem({ label: folderLabel(f), icon: 'starFill', path: f, extra: i < HINTED_FAVORITES ? el('span.side-key', null, `Ctrl+${i + 1}`) : null }, current));
+  const favs = page.settings.favorites.map((f, i) => sideItem({ label: folderLabel(f), icon: 'starFill', path: f, extra: i < HINTED_FAVORITES ? el('span.side-key', null, `Ctrl+${i + 1}`) : null }, current));
   const pc = [
     sideItem({ label: 'This PC', icon: 'pc', path: null, title: 'This PC' }, current),
     ...page.drives.map((d) =>
@@ -150,7 +116,7 @@ export function renderSidebar(): void {
     const d = page.drives[i];
     node.querySelector('.mini-bar')?.setAttribute('title', `${formatSize(d.free)} free of ${formatSize(d.total)}`);
   });
-  const recent = (Array.isArray(page.settings.recent) ? page.settings.recent : [])
+  const recent = page.settings.recent
     .slice(0, RECENT_SHOWN)
     .map((p) => sideItem({ label: folderLabel(p), icon: 'clock', path: p }, current));
   const scroll = root.querySelector('.side-scroll');
@@ -171,6 +137,5 @@ export function renderSidebar(): void {
 }
 
 export function installSidebar(): void {
-  hooks.renderSidebar = renderSidebar;
-  hooks.toggleFavorite = (path) => toggleFavorite(path);
+  subscribe('sidebar', renderSidebar);
 }

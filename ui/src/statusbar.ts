@@ -1,13 +1,16 @@
 // The status bar of the active tab: counts, the selection's size, the active
 // filters and switches as pills, free space, the jobs button and the mode.
+import type { Drive } from './backend/types';
+import { commands, contextNow } from './commands/context';
 import { el } from './dom';
-import { frame } from './frame';
 import { icon } from './icons';
 import { countNoun, formatSize } from './lib/format';
 import { isWinPath, sameVolume } from './lib/paths';
-import { visibleSelection } from './selection';
-import { activeTab, currentDir, hooks, page, type Tab } from './state';
-import type { Drive } from './backend/types';
+import { visibleSelection } from './model/selection';
+import { subscribe } from './model/store';
+import { activeJobCount } from './ops/jobs';
+import { frame } from './regions';
+import { activeTab, currentDir, page, type Tab } from './state';
 
 /** The selection's total: file sizes plus the calculated sizes of folders. */
 export function selectionBytes(tab: Tab): number {
@@ -41,16 +44,6 @@ export function driveOf(folder: string, list: Drive[]): Drive | null {
 // The drive's short name: its letter and colon, or the mount point.
 const driveShort = (d: Drive): string => (isWinPath(d.path) ? d.path.slice(0, 2) : d.path);
 
-/** How many jobs are queued or running. */
-export function activeJobs(): number {
-  let n = 0;
-  for (const job of page.jobs.values()) {
-    const state = (job as { state?: unknown } | null)?.state;
-    if (state === 'queued' || state === 'running') n += 1;
-  }
-  return n;
-}
-
 /** Redraws the status bar. */
 export function renderStatus(): void {
   const bar = frame.status;
@@ -70,7 +63,7 @@ export function renderStatus(): void {
   const dir = currentDir(tab);
   const drive = dir === null ? null : driveOf(dir, page.drives);
   if (drive) parts.push(el('span.st-free', null, `${formatSize(drive.free)} free on ${driveShort(drive)}`));
-  const jobs = activeJobs();
+  const jobs = activeJobCount(page.jobs);
   parts.push(
     el(
       'button.st-jobs',
@@ -78,8 +71,9 @@ export function renderStatus(): void {
         type: 'button',
         class: jobs > 0 ? 'busy' : '',
         title: 'Jobs',
-        disabled: hooks.toggleJobsPanel === null,
-        onclick: () => hooks.toggleJobsPanel?.(),
+        // The jobs panel is a command of its own once it is built.
+        disabled: !commands.enabled('jobs.panel', contextNow()),
+        onclick: () => commands.run('jobs.panel', contextNow()),
       },
       el('span.st-ico', { html: icon('queue') }),
       jobs > 0 ? `${countNoun(jobs, 'job')} running` : 'Jobs',
@@ -90,5 +84,5 @@ export function renderStatus(): void {
 }
 
 export function installStatusBar(): void {
-  hooks.renderStatusBar = renderStatus;
+  subscribe('status', renderStatus);
 }

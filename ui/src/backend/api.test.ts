@@ -3,6 +3,7 @@ import { callBackend, chooseTransport, useTransport } from './api';
 import { commandTable } from './commands';
 import { DemoTransport } from './demo';
 import type { Transport } from './transport';
+import type { JobSpec, SearchOpts } from './types';
 
 function fakeWindow(href: string, bridge: boolean): Window {
   const url = new URL(href);
@@ -48,8 +49,8 @@ class Recorder implements Transport {
 }
 
 describe('commandTable', () => {
-  const spec = { kind: 'copy' };
-  const opts = { pattern: '*.txt', max_results: 10 };
+  const spec: JobSpec = { kind: 'copy' };
+  const opts: SearchOpts = { name: '*.txt', max_results: 10 };
   // Wrapper call → command and the argument object, keys in parameter order.
   const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][] = [
     ['listDir', () => commandTable.listDir('/a', true), 'list_dir', { path: '/a', hidden: true }],

@@ -1,4 +1,6 @@
-// Records the backend answers, as the page receives them.
+// Records the backend answers and takes, as the page receives and sends them.
+// Their keys, in the backend's order, are also listed in app/record_fields.json,
+// which a test on each side holds against the code.
 
 export interface Entry {
   name: string;
@@ -14,10 +16,12 @@ export interface Entry {
   ext: string;
 }
 
+export type DriveKind = 'removable' | 'fixed' | 'network' | 'cd' | 'ram' | 'unknown';
+
 export interface Drive {
   path: string;
   label: string;
-  kind: 'removable' | 'fixed' | 'network' | 'cd' | 'ram' | 'unknown';
+  kind: DriveKind;
   total: number;
   free: number;
 }
@@ -28,18 +32,107 @@ export interface Place {
   path: string;
 }
 
+/** The handle of one undo journal entry. */
 export interface UndoRef {
   id: number;
   label: string;
 }
 
-// Records whose fields belong to the areas that define them; the wrappers
-// pass them through unchanged.
-export type JobSpec = Record<string, unknown>;
-export type SearchOpts = Record<string, unknown>;
-export type FolderSize = Record<string, unknown>;
-export type Checksums = Record<string, unknown>;
-export type CompareRow = Record<string, unknown>;
-export type ArchiveMember = Record<string, unknown>;
-export type TextHead = Record<string, unknown>;
-export type HexChunk = Record<string, unknown>;
+export type JobKind = 'copy' | 'move' | 'trash' | 'delete' | 'extract' | 'compress' | 'sync';
+export type ConflictPolicy = 'replace' | 'keep_both' | 'skip';
+
+/** A request for a long file operation (`queue_job`). */
+export interface JobSpec {
+  kind: JobKind;
+  sources?: string[];
+  dest?: string | null;
+  policy?: ConflictPolicy | null;
+  members?: string[];
+  rels?: string[];
+  label?: string;
+}
+
+/** The states of a job, in the order a job goes through them; the last three are final. */
+export const JOB_STATES = ['queued', 'running', 'done', 'error', 'cancelled'] as const;
+export type JobState = (typeof JOB_STATES)[number];
+
+/** The payload of every `job` event. */
+export interface JobEvent {
+  id: number;
+  label: string;
+  state: JobState;
+  done: number;
+  total: number;
+  current: string;
+  error: string | null;
+  undo: UndoRef | null;
+  dest: string | null;
+}
+
+/** One member of an archive (`archive_list`). */
+export interface ArchiveMember {
+  path: string;
+  is_dir: boolean;
+  size: number;
+  /** As the archive tool printed it ("Jan 15 10:30"), or empty. */
+  modified: string;
+}
+
+/** The options of one search (`search_start`). */
+export interface SearchOpts {
+  name: string;
+  content?: string;
+  hidden?: boolean;
+  max_results?: number | null;
+}
+
+/** The payload of every `search` event: a batch of results, or the final count. */
+export interface SearchEvent {
+  id: number;
+  entries: Entry[];
+  done: boolean;
+  found: number;
+}
+
+export interface FolderSize {
+  bytes: number;
+  files: number;
+  dirs: number;
+}
+
+export interface Checksums {
+  md5: string;
+  sha1: string;
+  sha256: string;
+  sha512: string;
+  crc32: string;
+  size: number;
+}
+
+export type CompareStatus = 'same' | 'left_only' | 'right_only' | 'left_newer' | 'right_newer' | 'different';
+
+export interface CompareRow {
+  rel: string;
+  is_dir: boolean;
+  status: CompareStatus;
+  left_size: number | null;
+  right_size: number | null;
+  left_modified: number | null;
+  right_modified: number | null;
+}
+
+export type EncodingLabel = 'UTF-8' | 'UTF-8 (BOM)' | 'UTF-16 LE' | 'UTF-16 BE' | 'Windows-1252' | 'binary';
+
+export interface TextHead {
+  text: string;
+  encoding: EncodingLabel;
+  truncated: boolean;
+  binary: boolean;
+  size: number;
+}
+
+export interface HexChunk {
+  offset: number;
+  bytes: number[];
+  size: number;
+}

@@ -1,0 +1,54 @@
+// Every record type against the field table the backend's writers are also
+// checked against: a renamed, added, dropped or reordered key fails here.
+// Each sample is typed as its record with every key present, so the type
+// and the table must agree; the order of an object literal is its key order.
+import { describe, expect, it } from 'vitest';
+import type {
+  ArchiveMember,
+  Checksums,
+  CompareRow,
+  Drive,
+  Entry,
+  FolderSize,
+  HexChunk,
+  JobEvent,
+  JobSpec,
+  Place,
+  SearchEvent,
+  SearchOpts,
+  TextHead,
+  UndoRef,
+} from './types';
+import fields from '../../../app/record_fields.json';
+
+const table: Record<string, string[]> = fields;
+
+// Required<…> makes the compiler refuse a sample that leaves a key out.
+const entry: Required<Entry> = { name: 'a', path: '/a', is_dir: false, size: 1, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: '' };
+const undo: Required<UndoRef> = { id: 1, label: 'Copy' };
+const samples: Record<string, object> = {
+  Entry: entry,
+  Drive: { path: '/', label: 'Local Disk', kind: 'fixed', total: 2, free: 1 } satisfies Required<Drive>,
+  Place: { id: 'home', label: 'Home', path: '/home/a' } satisfies Required<Place>,
+  UndoRef: undo,
+  JobSpec: { kind: 'copy', sources: [], dest: null, policy: null, members: [], rels: [], label: '' } satisfies Required<JobSpec>,
+  JobEvent: { id: 1, label: 'Copy', state: 'done', done: 1, total: 1, current: '', error: null, undo, dest: null } satisfies Required<JobEvent>,
+  ArchiveMember: { path: 'a', is_dir: false, size: 0, modified: '' } satisfies Required<ArchiveMember>,
+  SearchOpts: { name: '*', content: '', hidden: false, max_results: null } satisfies Required<SearchOpts>,
+  SearchEvent: { id: 1, entries: [entry], done: false, found: 0 } satisfies Required<SearchEvent>,
+  FolderSize: { bytes: 0, files: 0, dirs: 0 } satisfies Required<FolderSize>,
+  Checksums: { md5: '', sha1: '', sha256: '', sha512: '', crc32: '', size: 0 } satisfies Required<Checksums>,
+  CompareRow: { rel: 'a', is_dir: false, status: 'same', left_size: 1, right_size: 1, left_modified: 0, right_modified: 0 } satisfies Required<CompareRow>,
+  TextHead: { text: '', encoding: 'UTF-8', truncated: false, binary: false, size: 0 } satisfies Required<TextHead>,
+  HexChunk: { offset: 0, bytes: [], size: 0 } satisfies Required<HexChunk>,
+};
+
+describe('record field table', () => {
+  it('lists exactly the records the page types', () => {
+    expect(Object.keys(table).sort()).toEqual(Object.keys(samples).sort());
+  });
+
+  it.each(Object.keys(samples))('%s has the keys of the table, in order', (name) => {
+    expect(Object.keys(samples[name])).toEqual(table[name]);
+  });
+});

@@ -1,0 +1,28 @@
+// What a command reads when it decides and runs: the active pane and tab, its
+// folder, the key press that ran it, and the folder a menu was opened on.
+// The page's one registry lives here; views import this module (never the
+// module that defines the entries), so no view depends on the actions it shows.
+import { activePane, activeTab, currentDir, page, type Pane, type Tab } from '../state';
+import type { Chord } from './keymap';
+import { Registry } from './registry';
+
+export interface Ctx {
+  pane: Pane;
+  tab: Tab;
+  /** The active tab's folder, or null where it shows no folder. */
+  dir: string | null;
+  advanced: boolean;
+  /** The key press that runs the command, if a key did. */
+  chord?: Chord;
+  /** The folder a menu was opened on (sidebar items). */
+  target?: string;
+}
+
+export const commands = new Registry<Ctx>();
+
+/** The context of the active pane now. */
+export function contextNow(extra: Partial<Ctx> = {}): Ctx {
+  const pane = activePane();
+  const tab = activeTab(pane);
+  return { pane, tab, dir: currentDir(tab), advanced: page.settings.advanced, ...extra };
+}

@@ -1,0 +1,40 @@
+// The rows a tab shows: its loaded rows narrowed by the quick filter and the
+// file filter, then sorted. Pure.
+import type { Drive, Entry } from '../backend/types';
+import { sortEntries, type SortKey } from '../lib/sort';
+import { matchesFilter } from '../lib/wildcard';
+
+/** A row of a list: an entry, a drive row or an archive member. */
+export interface Row extends Entry {
+  drive?: { total: number; free: number; kind: Drive['kind'] };
+  inArchive?: string;
+}
+
+/** What deriving needs of a tab. */
+export interface RowSource {
+  loc: { kind: string };
+  all: Row[];
+  rows: Row[];
+  quick: string;
+  filter: string;
+  sort: SortKey;
+  desc: boolean;
+  sizes: Map<string, number>;
+  focus: number;
+}
+
+/** Whether a filter narrows the tab's rows. */
+export const isFiltering = (tab: Pick<RowSource, 'quick' | 'filter'>): boolean => tab.quick !== '' || tab.filter !== '';
+
+/**
+ * Recomputes tab.rows: the quick filter tests every name, the file filter
+ * files only (folders always show); "This PC" keeps the drives' order, other
+ * places sort by the tab's key. The focus stays within the rows.
+ */
+export function deriveRows(tab: RowSource): void {
+  let rows = tab.all;
+  if (tab.quick !== '') rows = rows.filter((r) => matchesFilter(tab.quick, r.name));
+  if (tab.filter !== '') rows = rows.filter((r) => r.is_dir || matchesFilter(tab.filter, r.name));
+  tab.rows = tab.loc.kind === 'pc' ? rows.slice() : sortEntries(rows, tab.sort, tab.desc, tab.sizes);
+  if (tab.focus > tab.rows.length - 1) tab.focus = Math.max(0, tab.rows.length - 1);
+}

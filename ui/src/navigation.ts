@@ -1,0 +1,240 @@
+// Navigation and loading: what a tab shows, its history, its loads (only the
+// newest answer is applied), tabs, the active pane, dual mode, and opening a
+// row. Changes state and names the regions to redraw; touches no DOM.
+import { archiveList, drives, extractTemp, listDir, open, stat } from './backend/commands';
+import { messageOf } from './backend/transport';
+import type { Entry } from './backend/types';
+import { typeOf } from './lib/filetypes';
+import { normalizePath, parentPath, samePath, type Location } from './lib/paths';
+import { driveRow, memberRows } from './lib/rows';
+import { deriveRows, type Row } from './model/rows';
+import { withRecent } from './model/settings';
+import { beginLoad, isLatest, makeTab, recordVisit, setLocation, stepBack, stepForward, upOf, type Tab } from './model/tabs';
+import { invalidate } from './model/store';
+import { showError } from './notice';
+import { activePane, activeTab, page, saveSettings, type Pane } from './state';
+
+/** Redraws a whole pane and the command line's prompt that follows it. */
+function drawPane(pane: Pane): void {
+  invalidate('pane', pane.index);
+  invalidate('prompt');
+}
+
+/** Shows a Location in the pane's active tab, recording history unless told. */
+export function navigate(pane: Pane, loc: Location, record = true): Promise<void> {
+  const tab = activeTab(pane);
+  if (record) recordVisit(tab);
+  const previous = tab.loc;
+  setLocation(tab, loc);
+  tab.quick = '';
+  tab.sizes = new Map();
+  tab.focus = 0;
+  tab.scroll = 0;
+  pane.scrollTo = 0;
+  // A search Location reached through history has no search feeding it.
+  if (tab.kind === 'search') tab.all = [];
+  if (loc.kind === 'dir') {
+    page.settings.recent = withRecent(page.settings.recent, loc.path, samePath);
+    invalidate('sidebar');
+  }
+  if (pane.index === page.active) invalidate('search');
+  const loaded = loadPane(pane).then(() => {
+    if (previous.kind !== 'dir') return;
+    const now = activeTab(pane);
+    // Only a folder row can be the folder left; files are not compared.
+    const index = now.rows.findIndex((r) => r.is_dir && samePath(r.path, previous.path));
+    if (index < 0) return;
+    now.focus = index;
+    now.anchor = index;
+    pane.scrollTo = 'focus';
+    invalidate('list', pane.index);
+  });
+  saveSettings();
+  return loaded;
+}
+
+export function openDir(path: string, pane: Pane = activePane()): Promise<void> {
+  return navigate(pane, { kind: 'dir', path: normalizePath(path) });
+}
+
+export function goUp(pane: Pane = activePane()): void {
+  const up = upOf(activeTab(pane).loc, parentPath);
+  if (up !== null) void navigate(pane, up);
+}
+
+export function goBack(pane: Pane = activePane()): void {
+  const loc = stepBack(activeTab(pane));
+  if (loc) void navigate(pane, loc, false);
+}
+
+export function goForward(pane: Pane = activePane()): void {
+  const loc = stepForward(activeTab(pane));
+  if (loc) void navigate(pane, loc, false);
+}
+
+async function fetchRows(tab: Tab): Promise<Row[] | null> {
+  switch (tab.kind) {
+    case 'dir':
+      return listDir(tab.loc.path, page.settings.hidden);
+    case 'pc':
+      page.drives = await drives();
+      invalidate('sidebar');
+      return page.drives.map(driveRow);
+    case 'archive': {
+      const { archive, inner } = tab.loc;
+      if (tab.arcItems?.archive !== archive) tab.arcItems = { archive, items: await archiveList(archive) };
+      return memberRows(archive, tab.arcItems.items, inner);
+    }
+    case 'search':
+      return null;
+  }
+}
+
+/** (Re)loads the active tab's rows; with keepSelection, rows still present stay selected. */
+export async function loadPane(pane: Pane, keepSelection = false): Promise<void> {
+  const tab = activeTab(pane);
+  const gen = beginLoad(tab);
+  drawPane(pane);
+  const focused = tab.rows[tab.focus]?.path;
+  let rows: Row[] | null;
+  let error = '';
+  try {
+    rows = await fetchRows(tab);
+  } catch (err) {
+    rows = [];
+    error = messageOf(err);
+  }
+  if (!isLatest(tab, gen)) return;
+  if (rows !== null) tab.all = rows;
+  tab.error = error;
+  tab.loading = false;
+  tab.loaded = true;
+  if (!keepSelection) tab.sel = new Set();
+  else {
+    const present = new Set(tab.all.map((r) => r.path));
+    tab.sel = new Set([...tab.sel].filter((p) => present.has(p)));
+  }
+  deriveRows(tab);
+  if (focused !== undefined) {
+    const index = tab.rows.findIndex((r) => r.path === focused);
+    if (index >= 0) tab.focus = index;
+  }
+  if (activeTab(pane) !== tab) return;
+  drawPane(pane);
+  if (pane.index === page.active) {
+    invalidate('preview');
+    invalidate('status');
+  }
+}
+
+/** Reloads every pane that does not show a search, keeping selections. */
+export function refreshAll(): void {
+  for (const pane of page.panes) {
+    if (activeTab(pane).loc.kind !== 'search') void loadPane(pane, true);
+  }
+}
+
+const NOT_ARCHIVES = new Set(['epub', 'apk', 'jar', 'xps', 'oxps']);
+
+/**
+ * Opens a row: a folder or archive in the pane, a file with its program (the
+ * viewer is not part of the page yet; a member of an archive is taken out
+ * into a temporary folder first).
+ */
+export async function openEntry(row: Row, pane: Pane = activePane()): Promise<void> {
+  const tab = activeTab(pane);
+  if (row.inArchive !== undefined && tab.kind === 'archive') {
+    if (row.is_dir) {
+      await navigate(pane, { kind: 'archive', archive: tab.loc.archive, inner: row.path });
+      return;
+    }
+    try {
+      const file = await extractTemp(tab.loc.archive, row.path);
+      const entry: Entry = await stat(file);
+      await open(entry.path);
+    } catch (err) {
+      showError(messageOf(err));
+    }
+    return;
+  }
+  if (row.is_dir) {
+    await openDir(row.path, pane);
+    return;
+  }
+  if (typeOf(row.name)?.kind === 'archive' && !NOT_ARCHIVES.has(row.ext)) {
+    await navigate(pane, { kind: 'archive', archive: row.path, inner: '' });
+    return;
+  }
+  await open(row.path).catch((err) => showError(messageOf(err)));
+}
+
+// ---------------------------------------------------------------------------
+// Tabs and panes
+
+function showTab(pane: Pane): void {
+  const tab = activeTab(pane);
+  pane.scrollTo = tab.scroll;
+  drawPane(pane);
+  if (!tab.loaded && !tab.loading && tab.loc.kind !== 'search') void loadPane(pane);
+  if (pane.index === page.active) {
+    invalidate('preview');
+    invalidate('status');
+  }
+  saveSettings();
+}
+
+/** A new tab right after the active one, made active and loaded; resolves when loaded. */
+export function openTab(pane: Pane, loc: Location): Promise<void> {
+  const tab = makeTab(loc, page.settings.view);
+  pane.tabs.splice(pane.active + 1, 0, tab);
+  pane.active += 1;
+  pane.scrollTo = 0;
+  drawPane(pane);
+  const loaded = loadPane(pane);
+  saveSettings();
+  return loaded;
+}
+
+/** A new tab on the active tab's place (a search's folder for a search). */
+export function newTab(pane: Pane = activePane()): void {
+  const loc = activeTab(pane).loc;
+  void openTab(pane, loc.kind === 'search' ? { kind: 'dir', path: loc.root } : loc);
+}
+
+/** Closes a tab; a pane keeps at least one. */
+export function closeTab(pane: Pane, index: number = pane.active): void {
+  if (pane.tabs.length <= 1 || index < 0 || index >= pane.tabs.length) return;
+  pane.tabs.splice(index, 1);
+  if (index < pane.active || pane.active >= pane.tabs.length) pane.active = Math.max(0, pane.active - 1);
+  showTab(pane);
+}
+
+/** Switches to a tab; the index wraps around both ends. */
+export function switchTab(pane: Pane, index: number): void {
+  const n = pane.tabs.length;
+  pane.active = ((index % n) + n) % n;
+  showTab(pane);
+}
+
+/** Makes a pane the active one. */
+export function activatePane(index: number): void {
+  if (index === page.active || index < 0 || index >= page.panes.length) return;
+  const before = page.active;
+  page.active = index;
+  invalidate('active', before);
+  invalidate('active', index);
+  invalidate('search');
+  invalidate('preview');
+  invalidate('status');
+  invalidate('prompt');
+  invalidate('commands');
+}
+
+/** Shows or hides the second pane. */
+export function setDual(on: boolean): void {
+  page.settings.dual = on;
+  if (!on && page.active === 1) activatePane(0);
+  for (const pane of page.panes) drawPane(pane);
+  invalidate('commands');
+  saveSettings();
+}
