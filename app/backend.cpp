@@ -7,6 +7,7 @@
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
 #include "app/json_read.h"
+#include "core/ops/rename_journal.h"
 
 namespace tessel {
 
@@ -32,7 +33,10 @@ Backend::~Backend() {
 }
 
 void Backend::start() {
-  if (!worker_) worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
+  if (worker_) return;
+  // A batch rename a killed process left half done is put right first.
+  recover_renames();
+  worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
 }
 
 void Backend::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }

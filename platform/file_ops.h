@@ -38,6 +38,8 @@ SysResult<Ok> remove_file(const std::string& path);
 
 // Removes a folder with everything below it. Links inside are removed as
 // links and never followed, also when one is swapped in while removing.
+// Another mount (a file system, or a bind-mounted folder) is never entered:
+// meeting one, at `path` or below it, stops the removal with EBUSY.
 SysResult<Ok> remove_tree(const std::string& path);
 
 // Sets a folder's permission bits and last-write time (errors ignored by
@@ -47,7 +49,12 @@ SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string&
 // Copies one regular file's bytes, block by block. open() refuses anything
 // that is not a regular file (pipes, sockets, devices are never opened for
 // reading: the open does not block and the type is checked on the handle).
-// The target is created exclusively and is only ever removed by discard().
+// The bytes go to a file without a name in the target's folder (O_TMPFILE),
+// or, where the file system has no such files, to a hidden temporary name
+// there; finish() gives it the target's name, never replacing anything. So
+// no partial file ever carries the target's name: a full disk, a cancel or
+// a killed process leaves at most a hidden temporary file (none at all with
+// O_TMPFILE).
 class FileCopier {
  public:
   enum class Side { Source, Target };
@@ -58,6 +65,8 @@ class FileCopier {
   template <class T>
   using CopyResult = Result<T, Failure>;
 
+  // For a big file (8 MiB or more), fails with AlreadyExists at once when
+  // something is at `to`; finish() refuses a taken name in every case.
   static CopyResult<std::unique_ptr<FileCopier>> open(const std::string& from, const std::string& to);
   ~FileCopier();
   FileCopier(const FileCopier&) = delete;
@@ -68,24 +77,31 @@ class FileCopier {
   // the end of the source. Interrupted calls are retried.
   CopyResult<uint64_t> copy_block(uint64_t max);
 
-  // Gives the target the source's permission bits and times (failures to
-  // set them are ignored), then closes both. Fails when closing the target
-  // reports an error of a write that was delayed until then.
+  // Gives the copy the source's permission bits and times (failures to set
+  // them are ignored), then names it `to` (AlreadyExists when something took that name meanwhile: the
+  // copy is then discarded) and closes both. Fails when closing reports an
+  // error of a write that was delayed until then (the copy is removed).
   CopyResult<Ok> finish();
 
-  // Closes both files and removes the target this copier created.
+  // Closes both files and removes the unfinished copy.
   void discard();
 
  private:
-  FileCopier(int in, int out, std::string to, uint32_t mode);
+  FileCopier(int in, int out, std::string to, std::string temp, uint32_t mode);
   int in_ = -1;
   int out_ = -1;
   std::string to_;
+  std::string temp_;  // the hidden temporary name; empty for a file without a name
   uint32_t mode_ = 0;
   uint64_t size_ = 0;    // the source's size when opened
   uint64_t copied_ = 0;
   FileTime atime_, mtime_;
   bool kernel_copy_ = true;
 };
+
+// Makes what was written at `path` (a file, or a folder with everything
+// below it) durable: the file and its folder entry, or the whole file system
+// it is on. A move calls it before it removes its source.
+SysResult<Ok> flush_to_disk(const std::string& path);
 
 }  // namespace tessel::platform

@@ -47,6 +47,9 @@ struct NodeInfo {
   FileTime created;
   bool readonly = false;  // the owner's write bit is clear
   uint64_t device = 0;    // the file system it lives on; a change marks a mount point
+  uint64_t inode = 0;     // with `device`, the object's identity
+  FileTime changed;       // the last change of content or attributes (ctime)
+  bool mount_root = false;  // the root of a mount (a bind mount of a folder included)
 };
 
 enum class FollowLinks { No, Yes };

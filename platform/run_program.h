@@ -6,6 +6,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,19 @@ struct ProgramOptions {
   // says `cancelled`. Checked about every 50 ms.
   const std::atomic<bool>* cancel = nullptr;
   SpecialFiles special_files = SpecialFiles::Allow;
+  // When given, asked about every 10 ms while the program runs; true kills
+  // the program and the result says `stopped` (a bound on what it writes).
+  std::function<bool()> stop_when;
+  // The largest file the program may write (RLIMIT_FSIZE); 0: no limit.
+  // A program that passes it is killed by SIGXFSZ and the result says
+  // `stopped`.
+  uint64_t max_file_size = 0;
 };
 
 struct ProgramOutput {
   int status = -1;         // exit status; -1 when it ended by a signal
   bool cancelled = false;  // killed because `cancel` was set
+  bool stopped = false;    // killed because `stop_when` said so, or past `max_file_size`
   std::string out;         // everything written to standard output
   std::string err;         // everything written to standard error
 };

@@ -27,6 +27,7 @@ std::string pair(const std::string& path, const std::string& name) {
 }
 
 TEST(RenameCommands, RenameManyAnswersItsUndoEntry) {
+  testing::PrivateHome home;
   Backend b({});
   TempDir dir;
   write_file(dir / "a.txt", "a");

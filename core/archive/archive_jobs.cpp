@@ -1,7 +1,11 @@
 #include "core/archive/archive_jobs.h"
 
+#include <cerrno>
+
 #include "core/archive/archive_tool.h"
+#include "core/entries/entry.h"
 #include "core/errors/error_text.h"
+#include "core/text/utf8.h"
 #include "platform/archive_fs.h"
 
 namespace tessel {
@@ -46,21 +50,103 @@ void report(const ArchiveProgress& progress, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Moves the extracted items of `from` into the existing folder `into`.
+// Answers the failure's message; `added` and `replaced` say what was done.
+std::optional<std::string> place_into(const std::string& from, const std::string& into, const RetireExisting& retire,
+                                      std::vector<std::string>& added, std::vector<std::string>& replaced) {
+  auto reader = platform::FolderReader::open(from);
+  if (!reader) return error_text(reader.error());
+  std::vector<std::string> names;
+  while (auto item = (*reader)->next()) {
+    if (!*item) return error_text(item->error());
+    names.push_back(item->value());
+  }
+  for (const auto& name : names) {
+    const std::string source = join_path(from, name);
+    const std::string target = join_path(into, name);
+    auto there = platform::node_info(target, platform::FollowLinks::No);
+    if (there) {
+      auto mine = platform::node_info(source, platform::FollowLinks::No);
+      if (mine && mine->type == platform::NodeType::Folder && there->type == platform::NodeType::Folder) {
+        if (auto failed = place_into(source, target, retire, added, replaced)) return failed;
+        continue;
+      }
+      if (!retire) return "Extract failed: " + lossy_utf8(target) + " already exists.";
+      if (auto retired = retire(target); !retired) return retired.error();
+      replaced.push_back(target);
+    }
+    if (auto moved = platform::rename_no_replace(source, target); !moved) {
+      return "Extract failed: " + lossy_utf8(target) + ": " + error_text(moved.error());
+    }
+    added.push_back(target);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
-                                      const ArchiveProgress& progress) {
+                                      const ArchiveProgress& progress, const RetireExisting& retire,
+                                      const BringBack& bring_back) {
   if (!dest) return fail(std::string("No destination folder"));
   if (sources.empty()) return fail(std::string("No archive"));
-  bool existed = platform::path_exists(*dest);
+  auto own = platform::node_info(*dest, platform::FollowLinks::Yes);
+  const bool existed = static_cast<bool>(own);
+  if (existed && own->type != platform::NodeType::Folder) return fail(error_text(platform::error_from_code(EEXIST)));
+  auto parts = split_path(*dest);
+  if (!existed && (!parts.name || !parts.parent)) return fail(error_text(platform::error_from_code(ENOENT)));
+
+  // The hidden folder the tool writes into: on the target's file system, so
+  // that putting the result in place is renaming.
+  std::string staging;
+  if (existed) {
+    staging = platform::unused_name(*dest, ".tessel-extract-", "");
+  } else {
+    if (auto made = platform::make_folders(*parts.parent); !made) return fail(error_text(made.error()));
+    staging = platform::unused_name(*parts.parent, ".tessel-extract-", *parts.name);
+  }
+  if (auto made = platform::make_folder(staging); !made) return fail(error_text(made.error()));
+  struct RemoveAfter {
+    std::string path;
+    ~RemoveAfter() {
+      if (!path.empty()) (void)platform::remove_tree(path);
+    }
+  } remove_after{staging};
+
   report(progress, sources[0]);
-  auto done = extract_archive(sources[0], *dest, members, &cancel);
+  auto done = extract_archive(sources[0], staging, members, &cancel);
   ArchiveJobOutcome outcome;
-  if (!existed && platform::path_exists(*dest)) outcome.created = *dest;
   if (!done) {
     if (!cancel.load()) return fail(done.error());
     outcome.error = "Cancelled";
+    return outcome;
   }
-  return outcome;
+  if (!existed) {
+    if (auto moved = platform::rename_no_replace(staging, *dest); !moved) {
+      return fail("Extract failed: " + lossy_utf8(*dest) + ": " + error_text(moved.error()));
+    }
+    remove_after.path.clear();
+    outcome.created = *dest;
+    return outcome;
+  }
+  auto failed = place_into(staging, *dest, retire, outcome.added, outcome.replaced);
+  if (!failed) return outcome;
+  // Put everything back as it was: what was placed goes (it came from the
+  // archive), what was retired comes back. Should that fail too, what was
+  // done is answered with the failure, so that it can be undone.
+  bool restored = true;
+  for (auto it = outcome.added.rbegin(); it != outcome.added.rend(); ++it) {
+    restored = static_cast<bool>(platform::remove_tree(*it)) && restored;
+  }
+  if (!outcome.replaced.empty()) restored = bring_back && static_cast<bool>(bring_back(outcome.replaced)) && restored;
+  if (!restored) {
+    outcome.error = std::move(failed);
+    return outcome;
+  }
+  return fail(std::move(*failed));
 }
 
 Result<ArchiveJobOutcome> compress_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
@@ -91,7 +177,11 @@ Result<ArchiveJobOutcome> compress_job(const std::vector<std::string>& sources, 
   if (!run) return fail(run.error());
   if (!run->ok) {
     (void)platform::remove_file(temp);
-    if (run->cancelled || cancel.load()) return ArchiveJobOutcome{std::nullopt, std::string("Cancelled")};
+    if (run->cancelled || cancel.load()) {
+      ArchiveJobOutcome cancelled;
+      cancelled.error = "Cancelled";
+      return cancelled;
+    }
     return fail("Compress failed: " + run->failure);
   }
   if (retire_existing && platform::path_exists(*dest)) {
@@ -106,7 +196,9 @@ Result<ArchiveJobOutcome> compress_job(const std::vector<std::string>& sources, 
     (void)platform::remove_file(temp);
     return fail("Compress failed: " + error_text(renamed.error()));
   }
-  return ArchiveJobOutcome{*dest, std::nullopt};
+  ArchiveJobOutcome made;
+  made.created = *dest;
+  return made;
 }
 
 }  // namespace tessel

@@ -16,9 +16,14 @@ namespace tessel {
 
 struct ArchiveJobOutcome {
   // The folder or ZIP file the job created, for a create record in the undo
-  // journal (its undo moves it to the Recycle Bin, or removes it when
+  // journal (its undo moves it to the Trash, or removes it when
   // empty); nullopt when nothing is to be journaled.
   std::optional<std::string> created;
+  // Extracting into a folder that existed: what the job put there, in the
+  // order placed (whole items: a file, or a folder that was not there
+  // before), and the paths whose earlier item went to the Trash first.
+  std::vector<std::string> added;
+  std::vector<std::string> replaced;
   // "Cancelled" when the cancel flag stopped the tool part-way; else nullopt.
   std::optional<std::string> error;
 };
@@ -28,18 +33,32 @@ struct ArchiveJobOutcome {
 using ArchiveProgress = std::function<void(uint64_t done, const std::string& current)>;
 
 // Called with the path of an existing file that the new ZIP is about to
-// replace, so that it can be moved to the Recycle Bin first; its failure
+// replace, so that it can be moved to the Trash first; its failure
 // message stops the job. May be empty: the file is then simply replaced.
 using RetireExisting = std::function<Result<Ok>(const std::string& path)>;
 
-// Extracts `members` (all when empty) of sources[0] into `dest`. Hard
-// failures: "No destination folder", "No archive", the folder's system
-// error, "Extract failed: …". When `dest` did not exist before, the outcome
-// names it as created. Cancel kills the tool: what was extracted stays, and
-// the outcome carries "Cancelled" (and the created folder, if any).
+// Brings items back from the Trash to the given former paths (the undo of
+// `retire` when placing extracted items fails part-way).
+using BringBack = std::function<Result<Ok>(const std::vector<std::string>& paths)>;
+
+// Extracts `members` (all when empty) of sources[0] into `dest`. The tool
+// writes into a new hidden folder on the target's file system (beside a
+// new target, inside an existing one), bounded by the free space; only a
+// whole extraction is then put in place. A new target is that folder
+// renamed, and the outcome names it as created. Into an existing folder
+// each extracted item is moved into place: a folder into a folder of the
+// same name item by item, anything else whole, an item already there going
+// through `retire` (the Trash) first; the outcome lists what was added and
+// what was replaced. Hard failures: "No destination folder", "No archive",
+// the folder's system error, "Extract failed: …" (a zip bomb stopped at its
+// bound included), a failure of `retire`. On every failure, and on cancel
+// (which kills the tool; the outcome then carries "Cancelled" and nothing
+// else), the hidden folder is removed, what was placed is removed and what
+// was retired is brought back: nothing of the user's is changed.
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
-                                      const ArchiveProgress& progress);
+                                      const ArchiveProgress& progress, const RetireExisting& retire = {},
+                                      const BringBack& bring_back = {});
 
 // Writes the ZIP (or another format chosen by the extension of `dest`) of
 // `sources`, each stored under its last path component relative to the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,7 +114,14 @@ TEST(CompressJob, CancelledLeavesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
-TEST(ExtractJob, NewFolderIsCreatedExistingFolderIsNot) {
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ExtractJob, ANewFolderIsCreatedAndAnExistingOneGetsTheItems) {
   TempDir dir;
   write_file(dir / "src/a/b.txt", "b");
   write_file(dir / "src/c.txt", "c");
@@ -123,14 +131,29 @@ TEST(ExtractJob, NewFolderIsCreatedExistingFolderIsNot) {
   ASSERT_TRUE(fresh) << fresh.error();
   EXPECT_EQ(fresh->created, dir / "new/deeper");
   EXPECT_EQ(read_all(dir / "new/deeper/a/b.txt"), "b");
+  EXPECT_EQ(names_in(dir / "new"), std::vector<std::string>{"deeper"});
 
-  make_dir(dir / "existing");
-  write_file(dir / "existing/c.txt", "old c");
-  auto into = extract_job({dir / "x.zip"}, dir / "existing", {"c.txt"}, kNoCancel, {});
+  // Into an existing folder: a folder of the same name gets the items
+  // inside it, the rest is added whole.
+  write_file(dir / "existing/a/mine.txt", "mine");
+  auto into = extract_job({dir / "x.zip"}, dir / "existing", {}, kNoCancel, {});
   ASSERT_TRUE(into) << into.error();
   EXPECT_FALSE(into->created);
-  EXPECT_EQ(read_all(dir / "existing/c.txt"), "c");  // the tool replaces existing files
-  EXPECT_FALSE(std::filesystem::exists(dir / "existing/a"));
+  std::vector<std::string> added = into->added;
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<std::string>{dir / "existing/a/b.txt", dir / "existing/c.txt"}));
+  EXPECT_TRUE(into->replaced.empty());
+  EXPECT_EQ(names_in(dir / "existing"), (std::vector<std::string>{"a", "c.txt"}));
+  EXPECT_EQ(read_all(dir / "existing/a/mine.txt"), "mine");
+
+  // An item already there with nothing to retire it: the job fails and
+  // changes nothing.
+  write_file(dir / "other/c.txt", "old c");
+  auto refused = extract_job({dir / "x.zip"}, dir / "other", {}, kNoCancel, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Extract failed: " + (dir / "other/c.txt") + " already exists.");
+  EXPECT_EQ(names_in(dir / "other"), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ(read_all(dir / "other/c.txt"), "old c");
 }
 
 TEST(ExtractJob, HardFailures) {
@@ -143,15 +166,21 @@ TEST(ExtractJob, HardFailures) {
   EXPECT_EQ(bad.error().rfind("Extract failed: ", 0), 0u) << bad.error();
 }
 
-TEST(ExtractJob, CancelledKeepsTheCreatedFolderForUndo) {
+TEST(ExtractJob, CancelledLeavesNothing) {
   TempDir dir;
   write_file(dir / "src/a.txt", "a");
   ASSERT_TRUE(compress_job({dir / "src/a.txt"}, dir / "x.zip", kNoCancel, {}));
+  make_dir(dir / "existing");
   std::atomic<bool> cancel{true};
-  auto out = extract_job({dir / "x.zip"}, dir / "t", {}, cancel, {});
-  ASSERT_TRUE(out) << out.error();
-  EXPECT_EQ(out->created, dir / "t");
-  EXPECT_EQ(out->error, "Cancelled");
+  for (const std::string target : {dir / "t", dir / "existing"}) {
+    auto out = extract_job({dir / "x.zip"}, target, {}, cancel, {});
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_FALSE(out->created);
+    EXPECT_TRUE(out->added.empty());
+    EXPECT_EQ(out->error, "Cancelled");
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"existing", "src", "x.zip"}));
+  EXPECT_TRUE(names_in(dir / "existing").empty());
 }
 
 }  // namespace

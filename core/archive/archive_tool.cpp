@@ -6,6 +6,7 @@
 #include "core/errors/error_text.h"
 #include "core/text/utf8.h"
 #include "platform/archive_fs.h"
+#include "platform/mounts.h"
 #include "platform/run_program.h"
 #include "base/words.h"
 
@@ -27,15 +28,37 @@ std::string first_line(std::string_view err) {
   return lossy_utf8(line);
 }
 
-Result<ToolRun> run_archive_tool(const std::vector<std::string>& args, ToolMode mode, const std::atomic<bool>* cancel) {
+uint64_t extraction_room(const std::string& folder, uint64_t cap) {
+  auto space = platform::space_of(folder);
+  if (!space) return cap;
+  const uint64_t margin = std::min<uint64_t>(space->total / 20, 1ull << 30);
+  const uint64_t room = space->free > margin ? space->free - margin : 0;
+  return std::min(room, cap);
+}
+
+Result<ToolRun> run_archive_tool(const std::vector<std::string>& args, ToolMode mode, const std::atomic<bool>* cancel,
+                                 const OutputBound* bound) {
   platform::ProgramOptions options;
   options.cancel = cancel;
+  if (bound) {
+    // One file past the bound is stopped by the kernel at once; many
+    // smaller ones by watching the free space of the file system.
+    options.max_file_size = std::max<uint64_t>(bound->max_bytes, 1);
+    auto start = platform::space_of(bound->folder);
+    if (start) {
+      options.stop_when = [folder = bound->folder, max = bound->max_bytes, before = start->free] {
+        auto now = platform::space_of(folder);
+        return now && before > now->free && before - now->free > max;
+      };
+    }
+  }
   options.special_files = mode == ToolMode::Extract ? platform::SpecialFiles::Refuse : platform::SpecialFiles::Allow;
   auto ran = platform::run_program(kArchiveTool, args, options);
   if (!ran) return fail(fill(words().archive_tool_start, "why", error_text(ran.error())));
   ToolRun run;
   run.cancelled = ran->cancelled;
-  run.ok = !ran->cancelled && ran->status == 0;
+  run.stopped = ran->stopped;
+  run.ok = !ran->cancelled && !ran->stopped && ran->status == 0;
   if (!run.ok) run.failure = first_line(ran->err);
   run.out = std::move(ran->out);
   return run;
@@ -62,9 +85,12 @@ Result<std::vector<ArchiveRow>> archive_list(const std::string& path) {
 }
 
 Result<Ok> extract_archive(const std::string& archive, const std::string& target,
-                           const std::vector<std::string>& members, const std::atomic<bool>* cancel) {
+                           const std::vector<std::string>& members, const std::atomic<bool>* cancel, uint64_t cap,
+                           const char* too_big) {
   auto made = platform::make_folders(target);
   if (!made) return fail(error_text(made.error()));
+  const uint64_t room = extraction_room(target, UINT64_MAX);
+  const OutputBound bound{target, std::min(room, cap)};
   // Beyond "-xf ARCHIVE -C TARGET": restore no owners and no special
   // permission bits (we may run as root), replace files by renaming a whole
   // new copy over them, and take member names after "--", as patterns that
@@ -73,10 +99,17 @@ Result<Ok> extract_archive(const std::string& archive, const std::string& target
   std::vector<std::string> args{"-xf", archive, "-C", target, "--no-same-owner", "--no-same-permissions",
                                 "--safe-writes", "--"};
   for (const auto& m : members) args.push_back(member_pattern(m));
-  auto run = run_archive_tool(args, ToolMode::Extract, cancel);
+  auto run = run_archive_tool(args, ToolMode::Extract, cancel, &bound);
   if (!run) return fail(run.error());
   if (run->cancelled) return fail(std::string("Cancelled"));
-  if (!run->ok) return fail("Extract failed: " + run->failure);
+  if (!run->ok) {
+    // Stopped at the bound, or failing because the disk filled up before
+    // the bound was seen: either way the archive holds too much.
+    if (run->stopped || extraction_room(target, UINT64_MAX) == 0) {
+      return fail(std::string(cap < room ? too_big : kTooBigToExtract));
+    }
+    return fail("Extract failed: " + run->failure);
+  }
   return Ok{};
 }
 
@@ -114,21 +147,56 @@ Result<std::string> extract_temp(const std::string& archive, const std::string& 
   }
   if (parts.empty()) return fail(std::string(kNotPulled));
 
-  std::string folder = member_folder(archive);
-  auto extracted = extract_archive(archive, folder, {member});
+  // The member goes into a new folder of this call's own first, and into
+  // the member folder only when it came out whole: a failure (a zip bomb
+  // stopped at its bound included) leaves nothing behind.
+  const std::string folder = member_folder(archive);
+  const std::string staging = platform::unused_name(base, ".part-", archive_key(archive));
+  if (auto made = platform::make_folder(staging); !made) return fail(error_text(made.error()));
+  struct RemoveAfter {
+    std::string path;
+    ~RemoveAfter() { (void)platform::remove_tree(path); }
+  } remove_after{staging};
+  auto extracted = extract_archive(archive, staging, {member}, nullptr, kMemberCap, kMemberTooBig);
   if (!extracted) return fail(extracted.error());
 
   // Walk down part by part without following links, so that a member that
   // is (or lies below) a link can never lead outside the folder.
-  std::string path = folder;
+  std::string path = staging;
+  bool member_is_folder = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     path = join_path(path, parts[i]);
     auto info = platform::node_info(path, platform::FollowLinks::No);
     if (!info) return fail(std::string(kNotPulled));
-    if (info->type == platform::NodeType::Folder) continue;
+    member_is_folder = info->type == platform::NodeType::Folder;
+    if (member_is_folder) continue;
     if (i + 1 < parts.size() || info->type != platform::NodeType::File) return fail(std::string(kNotPulled));
   }
-  return path;
+  // Into place, over an earlier copy. Every folder on the way is a real
+  // folder (a link or file left there by an earlier archive is replaced),
+  // so the member can't be moved out of the member folder through a link.
+  std::string target = folder;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i == 0) {
+      auto info = platform::node_info(target, platform::FollowLinks::No);
+      if (info && info->type != platform::NodeType::Folder) (void)platform::remove_tree(target);
+      if (!info || info->type != platform::NodeType::Folder) {
+        if (auto made = platform::make_folder(target); !made) return fail(error_text(made.error()));
+      }
+    }
+    target = join_path(target, parts[i]);
+    if (i + 1 == parts.size()) break;
+    auto info = platform::node_info(target, platform::FollowLinks::No);
+    if (info && info->type == platform::NodeType::Folder) continue;
+    if (info) (void)platform::remove_tree(target);
+    if (auto made = platform::make_folder(target); !made) return fail(error_text(made.error()));
+  }
+  // A file replaces a file by the rename itself; a folder on either side
+  // makes room first.
+  auto old = platform::node_info(target, platform::FollowLinks::No);
+  if (old && (old->type == platform::NodeType::Folder || member_is_folder)) (void)platform::remove_tree(target);
+  if (auto moved = platform::rename_path(path, target); !moved) return fail(error_text(moved.error()));
+  return target;
 }
 
 }  // namespace tessel

@@ -2,6 +2,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -244,20 +245,59 @@ TEST(ExtractArchive, HostileMembersStayInsideAndSpecialFilesAreRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(dir / "outside"));
 }
 
-TEST(ExtractArchive, AZipBombOnASmallDiskFailsWithAMessage) {
+// A mounted tmpfs of `size` for one test.
+struct SmallDisk {
+  std::string path;
+  bool ok = false;
+  SmallDisk(const std::string& at, const char* size) : path(at) {
+    make_dir(path);
+    ok = mount("tmpfs", path.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (ok) umount2(path.c_str(), MNT_DETACH);
+  }
+  uint64_t used() const {
+    struct statvfs st;
+    statvfs(path.c_str(), &st);
+    return static_cast<uint64_t>(st.f_blocks - st.f_bfree) * st.f_frsize;
+  }
+};
+
+TEST(ExtractArchive, AZipBombStopsAtTheFreeSpace) {
   TempDir dir;
-  std::string mnt = dir / "small";
-  make_dir(mnt);
-  if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
-  struct Unmount {
-    std::string path;
-    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mnt};
+  SmallDisk small(dir / "small", "1m");
+  if (!small.ok) GTEST_SKIP() << "cannot mount a tmpfs here";
   sh("cd \"$1\" && head -c 20000000 /dev/zero > zeros && zip -q -9 bomb.zip zeros && rm zeros", dir.path());
-  auto done = extract_archive(dir / "bomb.zip", mnt + "/out", {});
+  auto done = extract_archive(dir / "bomb.zip", small.path + "/out", {});
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().rfind("Extract failed: ", 0), 0u) << done.error();
-  EXPECT_NE(done.error().find("No space left on device"), std::string::npos) << done.error();
+  EXPECT_EQ(done.error(), kTooBigToExtract);
+}
+
+// extract_temp has no cancel: a zip bomb pulled out into a small temporary
+// folder is stopped at its bound, what it wrote is removed, and the folder
+// is as empty as before (it used to be left full).
+TEST(ExtractTemp, AZipBombLeavesTheTemporaryFolderAsItWas) {
+  TempDir dir;
+  SmallDisk tmp(dir / "tmp", "64m");
+  if (!tmp.ok) GTEST_SKIP() << "cannot mount a tmpfs here";
+  sh("cd \"$1\" && head -c 300000000 /dev/zero > zeros && zip -q -1 bomb.zip zeros && rm zeros", dir.path());
+  write_file(dir / "small/ok.txt", "fine");
+  sh("cd \"$1/small\" && zip -q ../ok.zip ok.txt", dir.path());
+  ScopedTmpdir scoped(tmp.path);
+  auto ok = extract_temp(dir / "ok.zip", "ok.txt");
+  ASSERT_TRUE(ok) << ok.error();
+  const uint64_t before = tmp.used();
+  auto pulled = extract_temp(dir / "bomb.zip", "zeros");
+  ASSERT_FALSE(pulled);
+  EXPECT_EQ(pulled.error(), kTooBigToExtract);
+  EXPECT_LE(tmp.used(), before + 64 * 1024);
+  // Only the member folders are there, and the earlier member is whole.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path + "/Tessel")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{archive_key(dir / "ok.zip")});
+  EXPECT_EQ(read_all(*ok), "fine");
+  // Pulled out again, over the earlier copy: the same path.
+  EXPECT_EQ(*extract_temp(dir / "ok.zip", "ok.txt"), *ok);
 }
 
 TEST(ExtractArchive, TargetThatCannotBeMade) {

@@ -2,6 +2,9 @@
 // journal, and that writing a ZIP over an existing file keeps the old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/ops/job_runner.h"
 #include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
@@ -46,7 +49,7 @@ TEST_F(ArchiveJobs, CompressJournalsTheZipAndTrashesAFileItReplaces) {
   EXPECT_EQ((*trash)[0].name, "out.zip");
 }
 
-TEST_F(ArchiveJobs, ExtractJournalsOnlyAFolderItMade) {
+TEST_F(ArchiveJobs, ExtractJournalsTheFolderItMade) {
   write_file(dir / "src/a.txt", "alpha");
   JobSpec zip;
   zip.kind = JobKind::Compress;
@@ -71,13 +74,87 @@ TEST_F(ArchiveJobs, ExtractJournalsOnlyAFolderItMade) {
   into_new.dest = dir / "existing";
   auto into_existing = run(into_new);
   ASSERT_TRUE(into_existing);
-  EXPECT_FALSE(into_existing->record.has_value());
+  ASSERT_TRUE(into_existing->record.has_value());
+  EXPECT_EQ(std::get<CopyRecord>(*into_existing->record).created, std::vector<std::string>{dir / "existing/a.txt"});
   EXPECT_TRUE(present(dir / "existing/a.txt"));
 
   JobSpec no_archive;
   no_archive.kind = JobKind::Extract;
   no_archive.dest = dir / "x";
   EXPECT_EQ(run(no_archive).error(), "No archive");
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+JobSpec extract(const std::string& archive, const std::string& dest) {
+  JobSpec spec;
+  spec.kind = JobKind::Extract;
+  spec.sources = {archive};
+  spec.dest = dest;
+  return spec;
+}
+
+// Extracting over existing items: the user's items go to the Trash first,
+// the job journals what it added and replaced, and undo brings the folder
+// back as it was (before, the user's file was overwritten for good).
+TEST_F(ArchiveJobs, ExtractIntoAnExistingFolderCanBeUndone) {
+  write_file(dir / "src/a.txt", "from archive");
+  write_file(dir / "src/keep/new.txt", "new");
+  write_file(dir / "src/b.txt", "b");
+  ASSERT_EQ(testing::run_process({"sh", "-c", "cd \"$1/src\" && zip -q -r ../x.zip a.txt keep b.txt", "sh", dir.path()})
+                .status,
+            0);
+  write_file(dir / "dest/a.txt", "mine");
+  write_file(dir / "dest/keep/old.txt", "old");
+
+  auto done = run(extract(dir / "x.zip", dir / "dest"));
+  ASSERT_TRUE(done) << done.error();
+  ASSERT_FALSE(done->error);
+  EXPECT_EQ(read_all(dir / "dest/a.txt"), "from archive");
+  EXPECT_EQ(read_all(dir / "dest/keep/new.txt"), "new");
+  EXPECT_EQ(read_all(dir / "dest/keep/old.txt"), "old");
+  EXPECT_EQ(names_in(dir / "dest"), (std::vector<std::string>{"a.txt", "b.txt", "keep"}));
+  const auto& record = std::get<CopyRecord>(*done->record);
+  EXPECT_EQ(record.replaced, std::vector<std::string>{dir / "dest/a.txt"});
+  std::vector<std::string> created = record.created;
+  std::sort(created.begin(), created.end());
+  EXPECT_EQ(created, (std::vector<std::string>{dir / "dest/a.txt", dir / "dest/b.txt", dir / "dest/keep/new.txt"}));
+  ASSERT_EQ(platform::list_trash()->size(), 1u);
+
+  EXPECT_EQ(*undo_record(*done->record), "Removed 3 copies");
+  EXPECT_EQ(read_all(dir / "dest/a.txt"), "mine");
+  EXPECT_EQ(names_in(dir / "dest"), (std::vector<std::string>{"a.txt", "keep"}));
+  EXPECT_EQ(names_in(dir / "dest/keep"), std::vector<std::string>{"old.txt"});
+  EXPECT_TRUE(platform::list_trash()->empty());
+}
+
+// A disk that fills up (a zip bomb) while extracting over the user's items:
+// the job fails, the folder is exactly as it was, nothing is left behind.
+TEST_F(ArchiveJobs, AFailedExtractChangesNothing) {
+  testing::ExtraVolume vol = testing::ExtraVolume::tmpfs("64m");
+  if (!vol.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  write_file(dir / "src/a.txt", "from archive");
+  ASSERT_EQ(testing::run_process({"sh", "-c",
+                                  "cd \"$1/src\" && head -c 300000000 /dev/zero > z-zeros && "
+                                  "zip -q -1 ../bomb.zip a.txt z-zeros && rm z-zeros",
+                                  "sh", dir.path()})
+                .status,
+            0);
+  write_file(vol.path() + "/dest/a.txt", "mine");
+  for (const std::string target : {vol.path() + "/dest", vol.path() + "/fresh"}) {
+    auto done = run(extract(dir / "bomb.zip", target));
+    ASSERT_FALSE(done) << target;
+    EXPECT_EQ(done.error(), "Extract failed: the archive unpacks to more than the free space of the drive allows.");
+  }
+  EXPECT_EQ(read_all(vol.path() + "/dest/a.txt"), "mine");
+  EXPECT_EQ(names_in(vol.path()), std::vector<std::string>{"dest"});
+  EXPECT_EQ(names_in(vol.path() + "/dest"), std::vector<std::string>{"a.txt"});
+  EXPECT_TRUE(platform::list_trash()->empty());
 }
 
 }  // namespace

@@ -68,8 +68,12 @@ std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std
     if (!*target) continue;
     bool made = false;
     auto copied = copy_item(source, **target, progress, &made);
-    // Only what this copy made is listed: undo deletes it for good.
-    if (made) record.created.push_back(**target);
+    // Only what this copy made is listed, with how it looked when done:
+    // undo deletes it for good unless the user changed it since.
+    if (made) {
+      record.created.push_back(**target);
+      if (auto stamp = stamp_of(**target)) record.stamps[**target] = *stamp;
+    }
     if (!copied) return {std::move(record), std::move(copied).error()};
   }
   return {std::move(record), std::nullopt};

@@ -1,6 +1,7 @@
 #include "core/ops/job_runner.h"
 
 #include "core/measure/measure_tree.h"
+#include "core/ops/delete_measure.h"
 #include "core/ops/file_jobs.h"
 
 namespace tessel {
@@ -12,13 +13,13 @@ JobMeasure measure_job(const JobSpec& spec, const std::atomic<bool>& cancel) {
     case JobKind::Move:
       m.total = measure_tree(spec.sources, cancel).bytes;
       break;
-    case JobKind::Delete:
-      for (const auto& source : spec.sources) {
-        uint64_t bytes = measure_tree({source}, cancel).bytes;
-        m.weights.push_back(bytes);
-        m.total += bytes;
-      }
+    case JobKind::Delete: {
+      DeleteMeasure d = measure_delete(spec.sources, cancel);
+      m.weights = std::move(d.weights);
+      m.total = d.total;
+      m.refusal = std::move(d.refusal);
       break;
+    }
     default:
       break;
   }
@@ -64,7 +65,10 @@ JobOutcome run_job(const JobSpec& spec, const JobMeasure& measure, JobProgress& 
     case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress);
     case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress);
     case JobKind::Trash: return trash_job(spec.sources);
-    case JobKind::Delete: return delete_job(spec.sources, measure.weights, progress);
+    case JobKind::Delete:
+      // Nothing is removed when a source holds another mounted drive.
+      if (measure.refusal) return fail(*measure.refusal);
+      return delete_job(spec.sources, measure.weights, progress);
     case JobKind::Extract: return run_extract_job(spec, progress);
     case JobKind::Compress: return run_compress_job(spec, progress);
     case JobKind::Sync: return run_sync_job(spec, progress);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/ops/job_progress.h"
@@ -16,11 +18,13 @@ namespace tessel {
 struct JobMeasure {
   uint64_t total = 0;             // the job's total, in its progress unit
   std::vector<uint64_t> weights;  // delete: the bytes below each source
+  // delete: why it must not start (a mounted drive inside a source)
+  std::optional<std::string> refusal;
 };
 
 // Copy and move measure their sources' bytes; delete measures each source's
-// bytes (its progress advances by them as each source goes); other kinds
-// measure nothing. Stops early, with what it has, when `cancel` is set.
+// bytes (its progress advances by them as each source goes) and looks for
+// mount points below them (measure_delete); other kinds measure nothing. Stops early, with what it has, when `cancel` is set.
 JobMeasure measure_job(const JobSpec& spec, const std::atomic<bool>& cancel);
 
 // Runs the job's operation. The checks every kind makes before any work

@@ -2,10 +2,12 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/entries/entry.h"
 #include "core/names/validate_name.h"
 #include "core/ops/op_paths.h"
+#include "core/ops/rename_journal.h"
 #include "core/text/utf8.h"
 #include "platform/file_ops.h"
 
@@ -73,15 +75,7 @@ std::optional<std::string> find_collision(const std::vector<Planned>& plan) {
   return std::nullopt;
 }
 
-// Gives an item under its temporary name its former name again. Should
-// something have taken that name meanwhile, the item takes the first free
-// "name (n)" beside it rather than stay under a hidden temporary name.
-// Failures are ignored: the batch is already failing with its own message.
-void put_back(const Planned& p) {
-  auto back = platform::rename_no_replace(p.temp, p.from);
-  if (back || back.error().kind != platform::ErrorKind::AlreadyExists) return;
-  (void)platform::rename_no_replace(p.temp, free_name(parent_folder(p.from), last_component(p.from)));
-}
+void put_back(const Planned& p) { put_back_from_temp(p.temp, p.from); }
 
 }  // namespace
 
@@ -102,7 +96,24 @@ std::pair<RenameRecord, std::optional<std::string>> rename_batch(const RenamePai
     std::string temp = join_path(parent, temp_prefix + std::to_string(plan.size()));
     plan.push_back(Planned{path, std::move(to), std::move(temp), name});
   }
+  // A batch killed earlier in one of these folders is put right first, so
+  // its items are under their real names when this one looks at them.
+  if (plan.empty()) return {record, std::nullopt};
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> folders;
+  for (const auto& p : plan) {
+    std::string parent = parent_folder(p.from);
+    if (seen.insert(parent).second) folders.push_back(std::move(parent));
+  }
+  recover_renames(folders);
   if (auto collision = find_collision(plan)) return {record, std::move(collision)};
+
+  // The plan goes to disk before the first rename, so that a crash part-way
+  // can be put right by the next process.
+  std::vector<RenameStep> steps;
+  steps.reserve(plan.size());
+  for (const auto& p : plan) steps.push_back(RenameStep{p.from, p.temp, p.to});
+  RenameJournal journal(steps);
 
   // First pass: every item to its temporary name, so that no new name is
   // still held by an item of the batch when the second pass gets to it.
@@ -113,6 +124,7 @@ std::pair<RenameRecord, std::optional<std::string>> rename_batch(const RenamePai
       return {record, io_error_message(moved.error(), plan[i].from)};
     }
   }
+  journal.first_pass_done();
   // Second pass: every item to its new name.
   for (size_t i = 0; i < plan.size(); ++i) {
     auto moved = platform::rename_no_replace(plan[i].temp, plan[i].to);

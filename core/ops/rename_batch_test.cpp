@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <map>
 
+#include "core/ops/rename_journal.h"
 #include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
 namespace {
 
+using testing::present;
 using testing::read_all;
 using testing::TempDir;
 using testing::write_file;
@@ -33,6 +35,7 @@ std::map<std::string, std::string> contents(const std::string& folder) {
 
 class RenameBatch : public ::testing::Test {
  protected:
+  testing::PrivateHome home;  // the batches' records go to its state folder
   std::atomic<uint64_t> next_id{1};
   UndoJournal journal{next_id};
   TempDir dir;
@@ -207,6 +210,65 @@ TEST_F(RenameBatch, UndoOfAVanishedItemFailsAndKeepsTheEntry) {
   EXPECT_EQ(undone.error(), f + "/b isn't there anymore.");
   ASSERT_EQ(journal.list().size(), 1u);
   EXPECT_EQ(journal.list()[0].id, (*ref)->id);
+}
+
+// A batch whose process died part-way (it leaves its record and its items
+// under temporary names, as a kill does): the next rename in that folder
+// rolls back one that died in its first pass, finishes one that died in its
+// second, and removes the record.
+TEST_F(RenameBatch, ABatchWhoseProcessDiedIsPutRightByTheNextRename) {
+  for (bool died_in_second_pass : {false, true}) {
+    std::string f = folder(died_in_second_pass ? "second" : "first",
+                           {{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}, {"other.txt", "O"}});
+    // a → b, b → c, c → a: only temporary names can make this work.
+    std::vector<RenameStep> steps{{f + "/a.txt", f + "/.tessel-rename-99-0", f + "/b.txt"},
+                                  {f + "/b.txt", f + "/.tessel-rename-99-1", f + "/c.txt"},
+                                  {f + "/c.txt", f + "/.tessel-rename-99-2", f + "/a.txt"}};
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The dying process: its record, every item to its temporary name,
+      // and in the second pass one item to its new name; then it is gone
+      // without a word (no destructor runs).
+      RenameJournal* record = new RenameJournal(steps);
+      for (const auto& s : steps) (void)!rename(s.from.c_str(), s.temp.c_str());
+      if (died_in_second_pass) {
+        record->first_pass_done();
+        (void)!rename(steps[0].temp.c_str(), steps[0].to.c_str());
+      }
+      _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(home.state()), std::filesystem::directory_iterator()),
+              1);
+
+    auto [record, error] = rename_batch({{f + "/other.txt", "renamed.txt"}});
+    ASSERT_FALSE(error) << *error;
+    if (died_in_second_pass) {
+      EXPECT_EQ(contents(f), (std::map<std::string, std::string>{
+                                 {"a.txt", "C"}, {"b.txt", "A"}, {"c.txt", "B"}, {"renamed.txt", "O"}}));
+    } else {
+      EXPECT_EQ(contents(f), (std::map<std::string, std::string>{
+                                 {"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}, {"renamed.txt", "O"}}));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  }
+}
+
+// A batch of a process that still runs (another rename under way) is left
+// alone, and so is one in another folder.
+TEST_F(RenameBatch, ALiveBatchAndOtherFoldersAreLeftAlone) {
+  std::string f = folder("live", {{"x.txt", "X"}, {"y.txt", "Y"}});
+  std::string g = folder("elsewhere", {{"z.txt", "Z"}});
+  ASSERT_EQ(rename((f + "/x.txt").c_str(), (f + "/.tessel-rename-1-0").c_str()), 0);
+  {
+    RenameJournal live({{f + "/x.txt", f + "/.tessel-rename-1-0", f + "/x2.txt"}});
+    auto [record, error] = rename_batch({{f + "/y.txt", "y2.txt"}});
+    ASSERT_FALSE(error) << *error;
+    EXPECT_TRUE(present(f + "/.tessel-rename-1-0"));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_EQ(contents(g), (std::map<std::string, std::string>{{"z.txt", "Z"}}));
 }
 
 }  // namespace

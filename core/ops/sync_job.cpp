@@ -103,6 +103,7 @@ JobOutcome run_sync_job(const JobSpec& spec, JobProgress& progress) {
     auto [copied, error] = copy_all({item.source}, item.target_parent, ConflictPolicy::Replace, progress);
     for (auto& path : copied.created) {
       written.insert(path);
+      if (auto stamp = copied.stamps.find(path); stamp != copied.stamps.end()) record.stamps[path] = stamp->second;
       record.created.push_back(std::move(path));
     }
     for (auto& path : copied.replaced) record.replaced.push_back(std::move(path));

@@ -43,43 +43,31 @@ Status<std::string> copy_folder(const std::string& from, const std::string& to, 
 Status<std::string> copy_file(const std::string& from, const std::string& to, uint64_t size, JobProgress& progress,
                               bool& made) {
   // Unlike a folder, a file is not given missing parent folders: a target
-  // folder that is gone fails the copy with the target's path.
+  // folder that is gone fails the copy with the target's path. The copy
+  // carries its name only once it is complete (FileCopier), so a failure,
+  // a cancel or a killed process never leaves a partial file under it.
   auto copier = FileCopier::open(from, to);
   if (!copier) return fail(failure_message(copier.error(), from, to));
-  made = true;
   FileCopier& c = **copier;
-  if (size < kBlockCopyThreshold) {
-    // One go, like the system's single-file copy: on failure no partial
-    // file is left behind.
-    for (;;) {
-      auto n = c.copy_block(kBlockCopyThreshold);
-      if (!n) {
-        c.discard();
-        made = false;
-        return fail(failure_message(n.error(), from, to));
-      }
-      if (*n == 0) break;
-    }
-    if (auto done = c.finish(); !done) {
-      c.discard();
-      made = false;
-      return fail(failure_message(done.error(), from, to));
-    }
-    progress.advance(size, from);
-    return Ok{};
-  }
+  const bool in_blocks = size >= kBlockCopyThreshold;
   for (;;) {
-    if (auto cancel = progress.check_cancel()) {
-      c.discard();
-      made = false;
-      return fail(std::move(*cancel));
+    if (in_blocks) {
+      if (auto cancel = progress.check_cancel()) {
+        c.discard();
+        return fail(std::move(*cancel));
+      }
     }
-    auto n = c.copy_block(kCopyBlock);
-    if (!n) return fail(failure_message(n.error(), from, to));  // the partial file stays, journaled
+    auto n = c.copy_block(in_blocks ? kCopyBlock : kBlockCopyThreshold);
+    if (!n) {
+      c.discard();
+      return fail(failure_message(n.error(), from, to));
+    }
     if (*n == 0) break;
-    progress.advance(*n, from);
+    if (in_blocks) progress.advance(*n, from);
   }
   if (auto done = c.finish(); !done) return fail(failure_message(done.error(), from, to));
+  made = true;
+  if (!in_blocks) progress.advance(size, from);
   return Ok{};
 }
 
@@ -126,8 +114,53 @@ Status<std::string> move_item(const std::string& from, const std::string& to, Jo
     if (made) (void)remove_path(to);
     return copied;
   }
+  // The copy reaches the disk before the source goes: a power cut between
+  // the two must not lose both.
+  if (auto flushed = platform::flush_to_disk(to); !flushed) {
+    (void)remove_path(to);
+    return fail(io_error_message(flushed.error(), to));
+  }
   if (auto removed = remove_path(from); !removed) return fail(io_error_message(removed.error(), from));
   return Ok{};
+}
+
+std::optional<MadeStamp> stamp_of(const std::string& path) {
+  auto info = platform::node_info(path, FollowLinks::No);
+  if (!info) return std::nullopt;
+  return MadeStamp{info->device,         info->inode,           info->size,
+                   info->modified.sec,   info->modified.nsec,   info->changed.sec,
+                   info->changed.nsec};
+}
+
+namespace {
+
+bool newer(const platform::FileTime& t, const MadeStamp& stamp) {
+  return t.sec > stamp.changed_sec || (t.sec == stamp.changed_sec && t.nsec > stamp.changed_nsec);
+}
+
+// Anything below `folder` changed after the stamp.
+bool changed_below(const std::string& folder, const MadeStamp& stamp) {
+  auto reader = platform::FolderReader::open(folder);
+  if (!reader) return true;  // unreadable now: not as the copy left it
+  while (auto item = (*reader)->next()) {
+    if (!*item) return true;
+    auto info = (*reader)->child_info(item->value(), FollowLinks::No);
+    if (!info || newer(info->changed, stamp)) return true;
+    if (info->type == NodeType::Folder && changed_below(join_path(folder, item->value()), stamp)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool changed_since(const std::string& path, const MadeStamp& stamp) {
+  auto info = platform::node_info(path, FollowLinks::No);
+  if (!info) return true;
+  if (info->device != stamp.device || info->inode != stamp.inode) return true;
+  if (info->modified.sec != stamp.modified_sec || info->modified.nsec != stamp.modified_nsec) return true;
+  if (newer(info->changed, stamp)) return true;
+  if (info->type == NodeType::Folder) return changed_below(path, stamp);
+  return info->size != stamp.size;
 }
 
 platform::SysResult<Ok> remove_path(const std::string& path) {

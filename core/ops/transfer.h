@@ -5,10 +5,12 @@
 // always created exclusively, so nothing that appears meanwhile is overwritten.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/ops/job_progress.h"
 #include "base/result.h"
+#include "core/ops/undo_entry.h"
 #include "platform/fs.h"
 
 namespace tessel {
@@ -19,17 +21,26 @@ inline constexpr uint64_t kBlockCopyThreshold = 8ull << 20;
 inline constexpr uint64_t kCopyBlock = 1ull << 20;
 
 // Copies `from` to `to` (which must not exist), advancing `progress` by the
-// bytes copied. On failure, `made` (when given) tells whether `to` exists
-// because of this call: a cancelled or failed small-file copy removes its
-// partial file, a failed big-file copy leaves it (and says so through `made`).
+// bytes copied. A file is written without its name and named only when
+// complete, so a failed or cancelled file copy leaves nothing at `to`. On
+// failure, `made` (when given) tells whether `to` exists because of this
+// call (a folder the copy made before it failed inside).
 Status<std::string> copy_item(const std::string& from, const std::string& to, JobProgress& progress,
                               bool* made = nullptr);
 
 // Renames `from` to `to`, or copies then removes `from` when a rename is not
-// possible (another volume). If the copy worked but `from` cannot be
+// possible (another volume); the copy is flushed to disk before `from` goes. If the copy worked but `from` cannot be
 // removed, both stay and the error names `from`; if the copy failed, what
 // it made is removed again.
 Status<std::string> move_item(const std::string& from, const std::string& to, JobProgress& progress);
+
+// The stamp of what is at `path` now (nothing when it can't be read).
+std::optional<MadeStamp> stamp_of(const std::string& path);
+
+// True when the item at `path` is not as `stamp` describes it: another
+// object, another size or last-write time, or changed (ctime) since, it or
+// anything below it.
+bool changed_since(const std::string& path, const MadeStamp& stamp);
 
 // Removes a file or link itself, or a folder with everything below it,
 // never following links.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -139,9 +140,9 @@ TEST(RemovePath, NeverFollowsLinks) {
   EXPECT_FALSE(remove_path(dir / "doomed"));
 }
 
-// A full disk, for real: a tmpfs too small for the copy. Small files go in
-// one go and leave nothing behind; a big file's partial target stays and is
-// listed as made (so undo removes it); the source is always intact.
+// A full disk, for real: a tmpfs too small for the copy. Neither a small
+// file nor a big one leaves anything under its name (nor a temporary file
+// beside it), nothing is listed as made, and the source is always intact.
 TEST(CopyItem, FullFileSystem) {
   auto small = ExtraVolume::tmpfs("1m");
   auto medium = ExtraVolume::tmpfs("10m");
@@ -163,10 +164,12 @@ TEST(CopyItem, FullFileSystem) {
   auto [record, error] = copy_all({dir / "big.bin"}, medium.path(), ConflictPolicy::KeepBoth, progress);
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, medium.path() + "/big.bin: No space left on device (os error 28)");
-  ASSERT_EQ(record.created, std::vector<std::string>{medium.path() + "/big.bin"});
-  EXPECT_EQ(read_all(dir / "big.bin"), want);
-  EXPECT_EQ(*undo_record(record), "Removed 1 copy");
+  EXPECT_EQ(record.created, std::vector<std::string>{});
   EXPECT_FALSE(present(medium.path() + "/big.bin"));
+  EXPECT_EQ(read_all(dir / "big.bin"), want);
+  for (const auto* vol : {&small, &medium}) {
+    EXPECT_TRUE(std::filesystem::is_empty(vol->path())) << vol->path();
+  }
 }
 
 // Across file systems a move is a copy and a removal; when the removal is

@@ -38,12 +38,24 @@ Result<std::string> undo_move(const MoveRecord& r) {
 }
 
 Result<std::string> undo_copy(const CopyRecord& r) {
+  // Copies this undo sends to the Trash are newer there than the items
+  // they replaced: those are the ones to bring back.
+  std::map<std::string, size_t> trashed_now;
   for (auto it = r.created.rbegin(); it != r.created.rend(); ++it) {
     if (!exists_following(*it)) continue;
+    // A copy the user has changed since holds their work: it goes to the
+    // Trash, not away (it still counts as removed).
+    auto stamp = r.stamps.find(*it);
+    if (stamp != r.stamps.end() && changed_since(*it, stamp->second)) {
+      auto trashed = platform::move_to_trash(*it);
+      if (!trashed) return fail("Couldn't move " + display_name(*it) + " to the " + std::string(words().trash) + ": " + trashed.error());
+      ++trashed_now[*it];
+      continue;
+    }
     if (auto removed = remove_path(*it); !removed) return fail(io_error_message(removed.error(), *it));
   }
   if (!r.replaced.empty()) {
-    if (auto restored = restore_recycled(r.replaced); !restored) return fail(std::move(restored).error());
+    if (auto restored = restore_recycled(r.replaced, trashed_now); !restored) return fail(std::move(restored).error());
   }
   return "Removed " + count_text(r.created.size(), " copy", " copies");
 }
@@ -89,7 +101,8 @@ Result<std::string> undo(UndoJournal& journal, std::optional<uint64_t> id) {
   return message;
 }
 
-Status<std::string> restore_recycled(const std::vector<std::string>& paths) {
+Status<std::string> restore_recycled(const std::vector<std::string>& paths,
+                                     const std::map<std::string, size_t>& newer_to_pass) {
   auto listed = platform::list_trash();
   if (!listed) return fail("Couldn't read the " + std::string(words().trash) + ": " + listed.error());
   // A path trashed k times by one job (two sources of one name replacing
@@ -120,7 +133,9 @@ Status<std::string> restore_recycled(const std::vector<std::string>& paths) {
       for (size_t k = j; k-- > i;) newest_first.push_back(matches[k]);
       i = j;
     }
-    size_t pick = std::min(times_wanted[wanted], newest_first.size()) - 1;
+    auto pass = newer_to_pass.find(wanted);
+    size_t skip = pass == newer_to_pass.end() ? 0 : pass->second;
+    size_t pick = std::min(times_wanted[wanted] + skip, newest_first.size()) - 1;
     chosen.push_back(*newest_first[pick]);
   }
   if (auto restored = platform::restore_from_trash(chosen); !restored) {

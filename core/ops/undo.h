@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ Result<std::string> undo(UndoJournal& journal, std::optional<uint64_t> id);
 // Reverses one record; used by undo.
 Result<std::string> undo_record(const UndoRecord& record);
 
-// Brings the newest Trash item of each path back, all in one call.
-Status<std::string> restore_recycled(const std::vector<std::string>& paths);
+// Brings the newest Trash item of each path back, all in one call; for a
+// path in `newer_to_pass`, that many newer items of it are passed over
+// (ones this undo has just put there).
+Status<std::string> restore_recycled(const std::vector<std::string>& paths,
+                                     const std::map<std::string, size_t>& newer_to_pass = {});
 
 // Renames the pairs back (batch rename run backwards); lives with batch rename.
 Result<std::string> undo_rename(const RenameRecord& record);

@@ -4,17 +4,31 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace tessel {
 
+// How a copy looked when the job was done with it. A copy that differs by
+// then (another object, another size or last-write time, or anything in it
+// changed since) holds the user's work, and undo sends it to the Trash
+// instead of deleting it.
+struct MadeStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_sec = 0, modified_nsec = 0;
+  int64_t changed_sec = 0, changed_nsec = 0;  // its ctime: every later change is newer
+};
+
 // Paths a copy (or sync) made, in the order made, and the paths whose earlier
-// item went to the Trash to make room.
+// item went to the Trash to make room; `stamps` holds each made path's stamp.
 struct CopyRecord {
   std::vector<std::string> created;
   std::vector<std::string> replaced;
+  std::unordered_map<std::string, MadeStamp> stamps;
 };
 
 // (from, to) pairs of a move, in the order done, and what it replaced.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/ops/file_jobs.h"
 #include "test_support/ops_fixtures.h"
 #include "platform/trash.h"
@@ -113,6 +115,63 @@ TEST_F(UndoTest, CopyUndoRemovesCopiesLastFirst) {
   EXPECT_EQ(*undo_record(record), "Removed 2 copies");
   EXPECT_FALSE(present(dir / "dst/d"));
   EXPECT_EQ(read_all(dir / "src/d/b.txt"), "b");
+}
+
+// Copies the user changed after the job made them hold their work: undo
+// sends those to the Trash and deletes only the untouched ones. A changed
+// copy that replaced an older item: the older item is what comes back.
+TEST_F(UndoTest, ChangedCopiesGoToTheTrash) {
+  write_file(dir / "src/edited.txt", "orig");
+  write_file(dir / "src/renewed.txt", "orig");
+  write_file(dir / "src/untouched.txt", "orig");
+  write_file(dir / "src/deep/sub/file.txt", "orig");
+  write_file(dir / "src/added/keep.txt", "orig");
+  write_file(dir / "dst/untouched.txt", "older");
+  JobProgress progress = JobProgress::silent();
+  auto [record, error] =
+      copy_all({dir / "src/edited.txt", dir / "src/renewed.txt", dir / "src/untouched.txt", dir / "src/deep",
+                dir / "src/added"},
+               dir / "dst", ConflictPolicy::Replace, progress);
+  ASSERT_FALSE(error);
+  usleep(20000);  // later changes get a later change time
+  write_file(dir / "dst/edited.txt", "mine");              // same size, new content
+  ASSERT_EQ(unlink((dir / "dst/renewed.txt").c_str()), 0);  // another file in its place
+  write_file(dir / "dst/renewed.txt", "orig");
+  write_file(dir / "dst/deep/sub/file.txt", "MINE");       // deep inside a copied folder
+  write_file(dir / "dst/added/notes.txt", "new");          // a file added to a copied folder
+
+  EXPECT_EQ(*undo_record(record), "Removed 5 copies");
+  for (const char* name : {"edited.txt", "renewed.txt", "deep", "added"}) EXPECT_FALSE(present(dir / "dst" + "/" + name));
+  EXPECT_EQ(read_all(dir / "dst/untouched.txt"), "older");  // the copy deleted, the older one back
+  auto trash = platform::list_trash();
+  ASSERT_TRUE(trash);
+  std::vector<std::string> names;
+  for (const auto& item : *trash) names.push_back(item.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"added", "deep", "edited.txt", "renewed.txt"}));
+  EXPECT_EQ(read_all(home.trash() + "/files/edited.txt"), "mine");
+  EXPECT_EQ(read_all(home.trash() + "/files/deep/sub/file.txt"), "MINE");
+}
+
+// A changed copy that had replaced an item: the copy goes to the Trash and
+// the item it replaced (older there) comes back.
+TEST_F(UndoTest, AChangedReplacingCopyStillBringsTheOldItemBack) {
+  write_file(dir / "src/x.txt", "copy");
+  write_file(dir / "dst/x.txt", "older");
+  JobProgress progress = JobProgress::silent();
+  auto [record, error] = copy_all({dir / "src/x.txt"}, dir / "dst", ConflictPolicy::Replace, progress);
+  ASSERT_FALSE(error);
+  usleep(20000);
+  write_file(dir / "dst/x.txt", "edited");
+  EXPECT_EQ(*undo_record(record), "Removed 1 copy");
+  EXPECT_EQ(read_all(dir / "dst/x.txt"), "older");
+  auto trash = platform::list_trash();
+  ASSERT_EQ(trash->size(), 1u);
+  // The trashed copy's file is the info file's name without ".trashinfo".
+  std::string id = (*trash)[0].id;
+  std::string file = id.substr(id.rfind('/') + 1);
+  file.resize(file.size() - std::string(".trashinfo").size());
+  EXPECT_EQ(read_all(home.trash() + "/files/" + file), "edited");
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ Result<TextHead> read_text(const std::string& path, uint64_t max) {
 }
 
 Result<Ok> write_text(const std::string& path, const std::string& text, const std::string& encoding) {
+  // A read-only file (its owner's write bit clear) is refused, as editors
+  // refuse it: the replacement would otherwise go through by renaming a new
+  // file over it, and a process with the rights to write anyway (root)
+  // would not even notice. A link is judged by the file it points to.
+  auto info = platform::node_info(path, platform::FollowLinks::Yes);
+  if (info && info->type == platform::NodeType::File && info->readonly) {
+    return fail(io_error_message(platform::SysError{platform::ErrorKind::PermissionDenied, 0, {}}, path));
+  }
   auto written = platform::replace_file_contents(path, encode_text(text, encoding));
   if (!written) return fail(io_error_message(written.error(), path));
   return Ok{};

@@ -142,6 +142,25 @@ TEST(WriteText, LinksAndHardLinksAreWrittenThrough) {
   EXPECT_EQ(read_all(dir / "target.txt"), "short");
 }
 
+TEST(WriteText, AReadOnlyFileIsRefusedAndKept) {
+  TempDir dir;
+  write_file(dir / "locked.txt", "keep");
+  ASSERT_EQ(chmod((dir / "locked.txt").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("locked.txt", (dir / "link.txt").c_str()), 0);
+  for (const std::string name : {"locked.txt", "link.txt"}) {
+    auto written = write_text(dir / name, "new", "UTF-8");
+    ASSERT_FALSE(written) << name;
+    // The access message (its first word comes from the platform's words).
+    EXPECT_NE(written.error().find(" won't let Tessel open " + (dir / name) + ". It may need administrator rights."),
+              std::string::npos)
+        << written.error();
+  }
+  EXPECT_EQ(read_all(dir / "locked.txt"), "keep");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "locked.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
 TEST(WriteText, AFullDiskLeavesTheOldContent) {
   TempDir dir;
   std::string mnt = dir / "small";

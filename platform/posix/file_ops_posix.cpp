@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <utility>
 
 #include "platform/file_ops.h"
 #include "platform/posix/read_file_posix.h"
@@ -34,6 +36,19 @@ std::string parent_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// True when the open folder `child` is the root of another mount than the
+// open folder `parent` is on: another file system (device), or a bind
+// mount of a folder. Removal never enters it: the files there are not part
+// of the folder being removed.
+bool is_other_mount(int parent, int child) {
+  struct stat p, c;
+  if (fstat(parent, &p) != 0 || fstat(child, &c) != 0) return true;
+  if (p.st_dev != c.st_dev) return true;
+  struct statx x;
+  if (statx(child, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &x) != 0) return false;
+  return (x.stx_attributes_mask & x.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 // Removes everything inside the open folder `dir` (which it closes).
@@ -64,6 +79,11 @@ int clear_folder(int dir) {
     int child = openat(dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) {
       result = errno;
+      break;
+    }
+    if (is_other_mount(dirfd(d), child)) {
+      close(child);
+      result = EBUSY;
       break;
     }
     int err = clear_folder(child);
@@ -130,6 +150,14 @@ SysResult<Ok> remove_tree(const std::string& path) {
     if (errno == ENOTDIR || errno == ELOOP) return remove_file(path);
     return fail(error_from_code(errno));
   }
+  // A mounted drive itself is never emptied.
+  int parent = open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool mounted = parent >= 0 && is_other_mount(parent, dir);
+  if (parent >= 0) close(parent);
+  if (mounted) {
+    close(dir);
+    return fail(error_from_code(EBUSY));
+  }
   int err = clear_folder(dir);
   if (err != 0) return fail(error_from_code(err));
   return remove_empty_folder(path);
@@ -143,27 +171,70 @@ SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string&
   return status_of(utimensat(AT_FDCWD, to.c_str(), times, 0));
 }
 
-FileCopier::FileCopier(int in, int out, std::string to, uint32_t mode)
-    : in_(in), out_(out), to_(std::move(to)), mode_(mode) {}
+FileCopier::FileCopier(int in, int out, std::string to, std::string temp, uint32_t mode)
+    : in_(in), out_(out), to_(std::move(to)), temp_(std::move(temp)), mode_(mode) {}
 
-FileCopier::~FileCopier() {
-  if (in_ >= 0) close(in_);
-  if (out_ >= 0) close(out_);
+FileCopier::~FileCopier() { discard(); }
+
+namespace {
+
+// The unfinished copy: a file without a name in `folder` where the file
+// system has them, else a new hidden name there. Answers the descriptor and
+// the temporary name ("" for a file without one).
+SysResult<std::pair<int, std::string>> open_unfinished(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) return std::pair<int, std::string>(fd, std::string());
+  // No such files here (EOPNOTSUPP, or EISDIR/EINVAL from older kernels
+  // and file systems); a missing or refused folder fails as it is.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(error_from_code(errno));
+  static std::atomic<uint64_t> counter{0};
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = folder + "/.tessel-copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::pair<int, std::string>(fd, std::move(temp));
+    if (errno != EEXIST || attempt > 100) return fail(error_from_code(errno));
+  }
 }
+
+// Gives the unfinished copy its final name, never replacing anything.
+int name_copy(int fd, const std::string& temp, const std::string& to) {
+  if (temp.empty()) {
+    // By the descriptor itself (allowed for our own O_TMPFILE files since
+    // Linux 6.10, and to privileged callers before), else through /proc.
+    if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+  }
+  auto renamed = rename_no_replace(temp, to);
+  return renamed ? 0 : (renamed.error().code != 0 ? renamed.error().code : EIO);
+}
+
+}  // namespace
 
 FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::string& from, const std::string& to) {
   struct stat st;
   auto opened = open_regular(AT_FDCWD, from.c_str(), Seen::Unknown, st);
   if (!opened) return fail(Failure{Side::Source, std::move(opened).error()});
   int in = *opened;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) {
-    int err = errno;
+  // A big file's taken name is refused before a byte is copied; any name
+  // taken meanwhile is refused when the copy is named.
+  struct stat there;
+  if (int err = st.st_size < (8 << 20) ? ENOENT : lstat(to.c_str(), &there) == 0 ? EEXIST : errno; err != ENOENT) {
     close(in);
     return fail(Failure{Side::Target, error_from_code(err)});
   }
+  size_t slash = to.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  auto out = open_unfinished(folder);
+  if (!out) {
+    close(in);
+    return fail(Failure{Side::Target, out.error()});
+  }
   if (st.st_size >= (8 << 20)) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto copier = std::unique_ptr<FileCopier>(new FileCopier(in, out, to, st.st_mode & 01777));
+  auto copier =
+      std::unique_ptr<FileCopier>(new FileCopier(in, out->first, to, std::move(out->second), st.st_mode & 01777));
   copier->size_ = static_cast<uint64_t>(st.st_size);
   copier->atime_ = {st.st_atim.tv_sec, st.st_atim.tv_nsec};
   copier->mtime_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -222,11 +293,27 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
   struct timespec times[2] = {{atime_.sec, atime_.nsec}, {mtime_.sec, mtime_.nsec}};
   futimens(out_, times);
   fchmod(out_, mode_);
+  auto failed = [&](int err) -> CopyResult<Ok> {
+    discard();
+    return fail(Failure{Side::Target, error_from_code(err)});
+  };
+  if (int err = name_copy(out_, temp_, to_); err != 0) return failed(err);
+  temp_.clear();
+  struct stat made;
+  bool known = fstat(out_, &made) == 0;
   close(in_);
   int rc = close(out_);
   int err = errno;
   in_ = out_ = -1;
-  if (rc != 0 && err != EINTR) return fail(Failure{Side::Target, error_from_code(err)});
+  if (rc != 0 && err != EINTR) {
+    // A write the file system delayed until now failed: the named copy is
+    // incomplete, so it goes again (only if it is still ours).
+    struct stat now;
+    if (known && lstat(to_.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino) {
+      unlink(to_.c_str());
+    }
+    return fail(Failure{Side::Target, error_from_code(err)});
+  }
   return Ok{};
 }
 
@@ -234,7 +321,32 @@ void FileCopier::discard() {
   if (in_ >= 0) close(in_);
   if (out_ >= 0) close(out_);
   in_ = out_ = -1;
-  unlink(to_.c_str());
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+SysResult<Ok> flush_to_disk(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(error_from_code(errno));
+  struct stat st;
+  int rc = fstat(fd, &st);
+  if (rc == 0) {
+    // A file: its bytes, then the folder entry that names it. A folder: the
+    // whole file system, one call for everything written below it.
+    rc = S_ISDIR(st.st_mode) ? syncfs(fd) : fsync(fd);
+  }
+  int err = errno;
+  close(fd);
+  if (rc != 0 && err != EINVAL) return fail(error_from_code(err));
+  if (S_ISDIR(st.st_mode)) return Ok{};
+  std::string parent = parent_of(path);
+  int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(error_from_code(errno));
+  rc = fsync(dir);
+  err = errno;
+  close(dir);
+  if (rc != 0 && err != EINVAL) return fail(error_from_code(err));
+  return Ok{};
 }
 
 }  // namespace tessel::platform

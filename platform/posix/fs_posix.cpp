@@ -59,6 +59,9 @@ NodeInfo to_node_info(const struct statx& st) {
   info.created = to_file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);
   info.readonly = (st.stx_mode & S_IWUSR) == 0;
   info.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  info.inode = st.stx_ino;
+  info.changed = to_file_time(st.stx_ctime, (st.stx_mask & STATX_CTIME) != 0);
+  info.mount_root = (st.stx_attributes_mask & st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return info;
 }
 

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -135,6 +136,11 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
     setpgid(0, 0);
     if (dup2(null_in.fd, 0) < 0 || dup2(out_w.fd, 1) < 0 || dup2(err_w.fd, 2) < 0) child_fail(rep_w.fd, errno);
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (options.max_file_size != 0) {
+      struct rlimit limit{options.max_file_size, options.max_file_size};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fail(rep_w.fd, errno);
+    }
     syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
     if (!filter.empty()) {
       if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) child_fail(rep_w.fd, errno);
@@ -163,6 +169,16 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
   pollfd fds[2] = {{out_r.fd, POLLIN, 0}, {err_r.fd, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  const bool bounded = static_cast<bool>(options.stop_when);
+  auto should_stop = [&] {
+    if (bounded && options.stop_when()) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      result.stopped = true;
+      return true;
+    }
+    return false;
+  };
   while (open_count > 0) {
     if (options.cancel && options.cancel->load()) {
       kill(-pid, SIGKILL);
@@ -170,7 +186,8 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
       result.cancelled = true;
       break;
     }
-    int n = poll(fds, 2, 50);
+    if (should_stop()) break;
+    int n = poll(fds, 2, bounded ? 10 : 50);
     if (n < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -187,7 +204,7 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
   // it without giving up the cancel check.
   int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, result.cancelled ? 0 : WNOHANG);
+    pid_t done = waitpid(pid, &status, result.cancelled || result.stopped ? 0 : WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
       // Not our child to wait for (SIGCHLD ignored elsewhere): the outcome is
@@ -200,12 +217,13 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         result.cancelled = true;
-      } else {
-        poll(nullptr, 0, 20);
+      } else if (!should_stop()) {
+        poll(nullptr, 0, bounded ? 10 : 20);
       }
     }
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) result.stopped = true;
   return result;
 }
 

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -53,10 +56,18 @@ class LineReader {
   }
 
  private:
+  // Takes what has arrived (read, not fread: fread would wait for a whole
+  // buffer, so a caller who writes one request and waits for its answer
+  // would wait forever).
   bool fill() {
     pos_ = 0;
-    len_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
-    return len_ > 0;
+    len_ = 0;
+    for (;;) {
+      ssize_t n = ::read(fileno(in_), buffer_.data(), buffer_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) len_ = static_cast<size_t>(n);
+      return n > 0;
+    }
   }
 
   std::FILE* in_;
