@@ -117,6 +117,8 @@ describe('main handler', () => {
       }
       await expect.poll(() => existsSync(join(dir, file)), { message: key }).toBe(false);
       expect(inTrash(file), key).toBe(trashed);
+      // The next press starts once the list has dropped the row.
+      await expect.poll(() => row(file).count(), { message: key }).toBe(0);
       await idle(page);
     }
   });
