@@ -25,17 +25,19 @@ Result<LocalFile, FileError> LocalFile::open(const std::string& path) {
     ::close(fd);
     return fail(FileError{FileRefusal::Forbidden, "not a regular file"});
   }
-  return LocalFile(fd, static_cast<uint64_t>(st.st_size));
+  FileStamp stamp{static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                  static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_ino)};
+  return LocalFile(fd, stamp);
 }
 
 LocalFile::LocalFile(LocalFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_) {}
 
 LocalFile& LocalFile::operator=(LocalFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
+    stamp_ = other.stamp_;
   }
   return *this;
 }

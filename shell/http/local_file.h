@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "shell/http/validators.h"
 
 namespace tessel::http {
 
@@ -33,16 +34,18 @@ class LocalFile {
   LocalFile& operator=(const LocalFile&) = delete;
   ~LocalFile();
 
-  uint64_t size() const { return size_; }
+  uint64_t size() const { return stamp_.size; }
+  // Size, time and identity at opening, for the cache validators.
+  const FileStamp& stamp() const { return stamp_; }
   // Reads up to `len` bytes at `offset`; the count read, or -1 on failure.
   long read_at(uint64_t offset, char* buf, size_t len) const;
   // Gives up ownership of the descriptor (for streams that close it).
   int release();
 
  private:
-  LocalFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  LocalFile(int fd, const FileStamp& stamp) : fd_(fd), stamp_(stamp) {}
   int fd_ = -1;
-  uint64_t size_ = 0;
+  FileStamp stamp_;
 };
 
 // The content type for a file name, by its extension; octet-stream when

@@ -10,7 +10,7 @@ import { applyQuickFilter } from './filters';
 import { icon, LOGO } from './icons';
 import { subscribe } from './model/store';
 import { wordsFor } from './model/words';
-import { refreshAll } from './navigation';
+import { refreshAll, refreshDrives } from './navigation';
 import { viewOf } from './pane_view';
 import { frame } from './regions';
 import { activePane, activeTab, page, saveSettings } from './state';
@@ -170,10 +170,14 @@ export function installRefreshOnFocus(): void {
     if (now - lastFocusRefresh <= REFRESH_GAP_MS) return;
     lastFocusRefresh = now;
     refreshAll();
+    void refreshDrives();
   });
 }
 
 export function installFrame(): void {
+  // The engine's own context menu (Back, Reload, …) never shows in the page:
+  // the page draws its menus itself.
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
   subscribe('commands', renderLook);
   subscribe('search', renderSearchBox);
 }

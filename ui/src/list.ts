@@ -8,7 +8,7 @@ import { messageOf } from './backend/transport';
 import { el } from './dom';
 import { icon } from './icons';
 import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
-import { countNoun, formatDate, formatSize } from './lib/format';
+import { countNoun, formatCount, formatDate, formatSize } from './lib/format';
 import { validateName } from './lib/names';
 import { joinPath, parentPath } from './lib/paths';
 import type { SortKey } from './lib/sort';
@@ -38,6 +38,9 @@ export function listLayout(pane: Pane, listEl: HTMLElement = viewOf(pane).listEl
   }
   return { lineHeight: Math.round(ROW_HEIGHT * zoom), tileWidth: 0, perLine: 1 };
 }
+
+/** Whether the drawn rows are still the folder left while the new one loads. */
+export const showsStaleRows = (tab: Tab): boolean => tab.loading && !tab.loaded;
 
 /** Whether a row gets an image thumbnail in the grid. */
 export function thumbnailable(row: Row): boolean {
@@ -363,6 +366,7 @@ export function renderList(pane: Pane): void {
   list.render(tab.rows, layout, extra);
   view.listEl.classList.toggle('grid', layout.tileWidth > 0);
   view.listEl.classList.toggle('drives', tab.loc.kind === 'pc');
+  view.listEl.classList.toggle('stale', showsStaleRows(tab));
 }
 
 /** Updates the marks of the drawn rows in place (selection or focus changed). */
@@ -417,7 +421,7 @@ export function renderInfo(pane: Pane): void {
   if (tab.loading) text = 'Loading…';
   else if (tab.error === '') {
     text = countNoun(tab.rows.length, 'item');
-    if (isFiltering(tab)) text += ` (filtered from ${tab.all.length.toLocaleString()})`;
+    if (isFiltering(tab)) text += ` (filtered from ${formatCount(tab.all.length)})`;
   }
   viewOf(pane).infoEl.textContent = text;
 }
@@ -441,6 +445,11 @@ export function attachList(pane: Pane): void {
   });
   new ResizeObserver(() => scheduleList(pane)).observe(list);
   list.addEventListener('pointerdown', (e) => {
+    // The rows of the folder left take no press until the new ones arrive.
+    if (showsStaleRows(activeTab(pane))) {
+      list.focus({ preventScroll: true });
+      return;
+    }
     const index = rowIndexOf(e);
     const row = index === null ? undefined : activeTab(pane).rows[index];
     if (e.button === 1 && row && row.is_dir && row.inArchive === undefined) {
@@ -456,6 +465,7 @@ export function attachList(pane: Pane): void {
   list.addEventListener('dblclick', (e) => {
     const index = rowIndexOf(e);
     const tab = activeTab(pane);
+    if (showsStaleRows(tab)) return;
     if (index !== null && tab.rows[index]) void openEntry(tab.rows[index], pane);
     else if (index === null && page.settings.advanced) goUp(pane);
   });
