@@ -215,7 +215,7 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
     if (field) field.replaceWith(slot.nm);
     else slot.nameHost.prepend(slot.nm);
   }
-  if (slot.name !== row.name) setText(slot.nm, (slot.name = row.name));
+  if (slot.name !== row.name) writeName(slot.nm, (slot.name = row.name));
   if (slot.shape === 'drive') fillDrive(slot, row);
   else if (slot.shape === 'tile') fillTile(slot, row);
   else fillLine(slot, tab, row);
@@ -231,10 +231,31 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
   }
 }
 
+// Spaces at either end of a name would be invisible: they are drawn as
+// open boxes, apart from the name's text.
+const EDGE_SPACES = /^( +)|( +)$/g;
+
+function writeName(nm: HTMLElement, name: string): void {
+  if (!name.startsWith(' ') && !name.endsWith(' ')) {
+    setText(nm, name);
+    return;
+  }
+  const parts: (string | HTMLElement)[] = [];
+  let last = 0;
+  for (const m of name.matchAll(EDGE_SPACES)) {
+    if (m.index! > last) parts.push(name.slice(last, m.index));
+    parts.push(el('span.edge-space', { 'aria-hidden': 'true' }, '\u2423'.repeat(m[0].length)));
+    last = m.index! + m[0].length;
+  }
+  if (last < name.length) parts.push(name.slice(last));
+  nm.replaceChildren(...parts);
+}
+
 function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
-  const look = iconClassOf(row.name, row.is_dir);
+  const look = iconClassOf(row.name, row.is_dir) + (row.is_link ? ':link' : '');
   if (slot.look !== look) {
-    slot.ico!.replaceChildren(iconNode(iconMarkup(look)));
+    slot.ico!.replaceChildren(iconNode(iconMarkup(iconClassOf(row.name, row.is_dir))));
+    if (row.is_link) slot.ico!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
     slot.look = look;
   }
   const sub = tab.loc.kind === 'search' ? (parentPath(row.path) ?? '') : null;
@@ -257,19 +278,55 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
   if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
 }
 
+// Decoded thumbnails, newest last, reused when their tile scrolls back into
+// view instead of being asked for and decoded again. The key holds the
+// file's size and time, so a changed file gets a fresh picture.
+const THUMBS_KEPT = 400;
+const thumbs = new Map<string, HTMLImageElement>();
+
+function thumbKey(row: Row): string {
+  return `${row.path}\u0000${row.size}\u0000${row.modified}`;
+}
+
+function keepThumb(key: string, img: HTMLImageElement): void {
+  thumbs.delete(key);
+  thumbs.set(key, img);
+  if (thumbs.size > THUMBS_KEPT) thumbs.delete(thumbs.keys().next().value!);
+}
+
+// The tile's picture: the type icon at once, the thumbnail once decoded.
+function showThumb(pic: HTMLElement, row: Row, look: string): void {
+  const key = thumbKey(row);
+  const kept = thumbs.get(key);
+  if (kept) {
+    keepThumb(key, kept);
+    pic.replaceChildren(kept.isConnected ? (kept.cloneNode() as HTMLImageElement) : kept);
+    return;
+  }
+  pic.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
+  const url = `${assetUrl(row.path)}?v=${row.size}-${row.modified}`;
+  const img = el('img', { src: url, decoding: 'async', draggable: 'false', alt: '' });
+  img.decode().then(
+    () => {
+      keepThumb(key, img);
+      // The slot may show another row by now.
+      if (pic.dataset.look === look) pic.replaceChildren(img);
+    },
+    () => {},
+  );
+}
+
 function fillTile(slot: FileSlot, row: Row): void {
   const type = describeType(row.name, row.is_dir);
   const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
   if (slot.title !== title) slot.node.title = slot.title = title;
   const thumb = thumbnailable(row);
-  const look = thumb ? `img:${row.path}` : iconClassOf(row.name, row.is_dir);
+  const look = thumb ? `img:${thumbKey(row)}` : iconClassOf(row.name, row.is_dir);
   if (slot.look === look) return;
   slot.look = look;
-  if (thumb) {
-    const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: 'false', alt: '' });
-    img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
-    slot.pic!.replaceChildren(img);
-  } else {
+  slot.pic!.dataset.look = look;
+  if (thumb) showThumb(slot.pic!, row, look);
+  else {
     slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(look as ReturnType<typeof iconClassOf>))));
   }
 }
@@ -443,7 +500,11 @@ export function attachList(pane: Pane): void {
     activeTab(pane).scroll = list.scrollTop;
     scheduleList(pane);
   });
-  new ResizeObserver(() => scheduleList(pane)).observe(list);
+  new ResizeObserver(() => {
+    // The head leaves room for the list's scroll bar, so columns line up.
+    viewOf(pane).headEl.style.setProperty('--scrollbar', `${list.offsetWidth - list.clientWidth}px`);
+    scheduleList(pane);
+  }).observe(list);
   list.addEventListener('pointerdown', (e) => {
     // The rows of the folder left take no press until the new ones arrive.
     if (showsStaleRows(activeTab(pane))) {
@@ -461,6 +522,16 @@ export function attachList(pane: Pane): void {
     list.focus({ preventScroll: true });
     const press = { button: e.button, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
     if (pressRow(pane, index ?? -1, press) && row) collapseOnRelease(pane, row.path, e);
+  });
+  // A name cut short by its column shows the whole name as its tooltip.
+  list.addEventListener('mouseover', (e) => {
+    const nm = (e.target as HTMLElement).closest<HTMLElement>('.nm');
+    const index = rowIndexOf(e);
+    const row = index === null ? undefined : activeTab(pane).rows[index];
+    if (!nm || !row) return;
+    const cut = nm.scrollWidth > nm.clientWidth || nm.scrollHeight > nm.clientHeight + 1;
+    const title = cut ? row.name : '';
+    if (nm.title !== title) nm.title = title;
   });
   list.addEventListener('dblclick', (e) => {
     const index = rowIndexOf(e);
