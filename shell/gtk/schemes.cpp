@@ -78,6 +78,7 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   const http::FileStamp& stamp = file.stamp();
   soup_message_headers_append(headers, "Cache-Control", http::kFileCacheControl);
   soup_message_headers_append(headers, "ETag", http::etag_of(stamp).c_str());
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "ETag");
   soup_message_headers_append(headers, "Last-Modified", http::last_modified_of(stamp).c_str());
   const char* none_match = asked ? soup_message_headers_get_one(asked, "If-None-Match") : nullptr;
   const char* since = asked ? soup_message_headers_get_one(asked, "If-Modified-Since") : nullptr;

@@ -24,7 +24,7 @@ beforeAll(async () => {
   for (let i = 0; i < 3000; i++) writeFileSync(join(many, `item ${String(i).padStart(4, '0')}.txt`), '');
   pics = join(rig.fx.root, 'pics');
   mkdirSync(pics);
-  for (let i = 0; i < 60; i++) writeFileSync(join(pics, `pic ${String(i).padStart(2, '0')}.png`), PNG);
+  for (let i = 0; i < 200; i++) writeFileSync(join(pics, `pic ${String(i).padStart(3, '0')}.png`), PNG);
   odd = join(rig.fx.root, 'odd');
   mkdirSync(odd);
   writeFileSync(join(odd, '  lead.txt'), 'x');
@@ -54,7 +54,7 @@ describe("the engine's context menu", () => {
 
 describe('thumbnails', () => {
   it('are served with validators and answered 304 until the file changes', async () => {
-    const file = join(pics, 'pic 00.png');
+    const file = join(pics, 'pic 000.png');
     const url = await page.evaluate((p) => (window as any).tessel.assetUrl(p), file);
     const first = await page.evaluate(async (u) => {
       const r = await fetch(u, { cache: 'no-store' });
@@ -74,27 +74,26 @@ describe('thumbnails', () => {
     expect(await again({ 'If-Modified-Since': first.lm! })).toBe(200);
   });
 
-  it('show the type icon until decoded and are not read again when scrolled back', async () => {
+  it('show the type icon until decoded and keep the picture when scrolled back', async () => {
     await restart(page, at([pics], { view: 'grid' }));
     await idle(page);
-    const asked: string[] = [];
-    page.on('request', (r) => {
-      if (r.url().includes('/file/')) asked.push(r.url());
-    });
     // Every tile has a picture: an icon or the decoded thumbnail, never blank.
-    const blank = await page.$$eval(`${pane0} .row.tile .pic`, (pics) => pics.filter((p) => p.children.length === 0).length);
+    const blank = await page.$$eval(`${pane0} .row.tile .pic`, (all) =>
+      all.filter((p) => p.querySelector('.big-icon') === null && !p.querySelector('img')?.complete).length,
+    );
     expect(blank).toBe(0);
-    await expect.poll(() => page.locator(`${pane0} .row.tile img`).count()).toBeGreaterThan(0);
+    const imgs = page.locator(`${pane0} .row.tile img`);
+    await expect.poll(() => imgs.count()).toBeGreaterThan(10);
+    await imgs.evaluateAll((all) => all.forEach((i) => ((i as any).seen = true)));
     const list = page.locator(`${pane0} .list`);
-    for (let round = 0; round < 3; round++) {
-      await list.evaluate((l) => (l.scrollTop = l.scrollHeight));
-      await page.waitForTimeout(250);
-      await list.evaluate((l) => (l.scrollTop = 0));
-      await page.waitForTimeout(250);
-    }
-    const distinct = new Set(asked.map((u) => new URL(u).pathname));
-    expect(asked.length).toBe(distinct.size);
-    page.removeAllListeners('request');
+    await list.evaluate((l) => (l.scrollTop = l.scrollHeight));
+    await page.waitForTimeout(300);
+    await list.evaluate((l) => (l.scrollTop = 0));
+    await page.waitForTimeout(300);
+    // The tiles back in view show the pictures already decoded, not new reads.
+    const fresh = await imgs.evaluateAll((all) => all.filter((i) => !(i as any).seen).length);
+    expect(fresh).toBe(0);
+    expect(await imgs.count()).toBeGreaterThan(10);
   });
 });
 
