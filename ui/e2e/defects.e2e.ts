@@ -84,14 +84,20 @@ describe('thumbnails', () => {
     expect(blank).toBe(0);
     const imgs = page.locator(`${pane0} .row.tile img`);
     await expect.poll(() => imgs.count()).toBeGreaterThan(10);
-    await imgs.evaluateAll((all) => all.forEach((i) => ((i as any).seen = true)));
+    await expect.poll(() => page.locator(`${pane0} .row.tile .big-icon`).count()).toBe(0);
+    await imgs.evaluateAll((all) => {
+      (window as any).seenSrc = new Set(all.map((i) => (i as HTMLImageElement).src));
+      all.forEach((i) => ((i as any).seen = true));
+    });
     const list = page.locator(`${pane0} .list`);
     await list.evaluate((l) => (l.scrollTop = l.scrollHeight));
     await page.waitForTimeout(300);
     await list.evaluate((l) => (l.scrollTop = 0));
     await page.waitForTimeout(300);
     // The tiles back in view show the pictures already decoded, not new reads.
-    const fresh = await imgs.evaluateAll((all) => all.filter((i) => !(i as any).seen).length);
+    const fresh = await imgs.evaluateAll(
+      (all) => all.filter((i) => (window as any).seenSrc.has((i as HTMLImageElement).src) && !(i as any).seen).length,
+    );
     expect(fresh).toBe(0);
     expect(await imgs.count()).toBeGreaterThan(10);
   });

@@ -294,26 +294,48 @@ function keepThumb(key: string, img: HTMLImageElement): void {
   if (thumbs.size > THUMBS_KEPT) thumbs.delete(thumbs.keys().next().value!);
 }
 
-// The tile's picture: the type icon at once, the thumbnail once decoded.
+// One decode per picture at a time, however often its tile is redrawn.
+const decoding = new Map<string, Promise<HTMLImageElement | null>>();
+
+function decodedThumb(key: string, url: string): Promise<HTMLImageElement | null> {
+  let pending = decoding.get(key);
+  if (!pending) {
+    const img = el('img', { src: url, decoding: 'async', draggable: 'false', alt: '' });
+    pending = img
+      .decode()
+      .then(
+        () => {
+          keepThumb(key, img);
+          return img;
+        },
+        () => null,
+      )
+      .finally(() => decoding.delete(key));
+    decoding.set(key, pending);
+  }
+  return pending;
+}
+
+// A kept picture shown elsewhere (the other pane) is copied, not moved.
+function placeThumb(pic: HTMLElement, img: HTMLImageElement): void {
+  pic.replaceChildren(img.isConnected ? (img.cloneNode() as HTMLImageElement) : img);
+}
+
+// The tile's picture: the type icon at once, the thumbnail once decoded
+// (a picture that can't be decoded leaves the icon).
 function showThumb(pic: HTMLElement, row: Row, look: string): void {
   const key = thumbKey(row);
   const kept = thumbs.get(key);
   if (kept) {
     keepThumb(key, kept);
-    pic.replaceChildren(kept.isConnected ? (kept.cloneNode() as HTMLImageElement) : kept);
+    placeThumb(pic, kept);
     return;
   }
   pic.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
-  const url = `${assetUrl(row.path)}?v=${row.size}-${row.modified}`;
-  const img = el('img', { src: url, decoding: 'async', draggable: 'false', alt: '' });
-  img.decode().then(
-    () => {
-      keepThumb(key, img);
-      // The slot may show another row by now.
-      if (pic.dataset.look === look) pic.replaceChildren(img);
-    },
-    () => {},
-  );
+  void decodedThumb(key, `${assetUrl(row.path)}?v=${row.size}-${row.modified}`).then((img) => {
+    // The slot may show another row by now.
+    if (img && pic.dataset.look === look) placeThumb(pic, img);
+  });
 }
 
 function fillTile(slot: FileSlot, row: Row): void {
