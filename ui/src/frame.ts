@@ -17,6 +17,9 @@ import { activePane, activeTab, page, saveSettings } from './state';
 
 export { frame };
 
+// Command bar widths (at zoom 1) below which its buttons show icons only.
+const COMPACT_BAR_PX = 1150;
+
 // The top bar's controls titled by their commands, once the panes exist.
 const titled: [HTMLElement, string][] = [];
 
@@ -93,6 +96,8 @@ export function buildFrame(root: HTMLElement): void {
     fkeys: el('div.fkeys'),
     status: el('footer.statusbar'),
   });
+  // Labels go when the bar is narrow for the zoom (icons and tooltips stay).
+  new ResizeObserver(fitCommandBar).observe(frame.commandBar!);
   root.replaceChildren(
     top,
     frame.commandBar!,
@@ -102,6 +107,11 @@ export function buildFrame(root: HTMLElement): void {
     frame.status!,
   );
   renderLook();
+}
+
+function fitCommandBar(): void {
+  const bar = frame.commandBar;
+  if (bar) bar.classList.toggle('compact', bar.clientWidth / page.settings.zoom < COMPACT_BAR_PX);
 }
 
 /**
@@ -117,6 +127,7 @@ export function renderLook(): void {
     }
   }
   document.documentElement.style.setProperty('--zoom', String(page.settings.zoom));
+  fitCommandBar();
   document.body.classList.toggle('advanced', page.settings.advanced);
   if (frame.modeSwitch) frame.modeSwitch.checked = page.settings.advanced;
   if (frame.preview) frame.preview.hidden = !(commands.get('view.preview') !== undefined && page.settings.preview);

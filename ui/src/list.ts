@@ -509,6 +509,9 @@ export function renderInfo(pane: Pane): void {
 // The pointer on a list
 
 const DRAG_THRESHOLD_PX = 6;
+// List widths (at zoom 1) below which the type, then the date column go.
+const NARROW_LIST_PX = 620;
+const TIGHT_LIST_PX = 380;
 
 function rowIndexOf(e: Event): number | null {
   const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
@@ -524,7 +527,13 @@ export function attachList(pane: Pane): void {
   });
   new ResizeObserver(() => {
     // The head leaves room for the list's scroll bar, so columns line up.
-    viewOf(pane).headEl.style.setProperty('--scrollbar', `${list.offsetWidth - list.clientWidth}px`);
+    const view = viewOf(pane);
+    view.headEl.style.setProperty('--scrollbar', `${list.offsetWidth - list.clientWidth}px`);
+    // Narrow panes (small windows, two panes, large zoom) drop the type and
+    // then the date column, so the name and size stay whole.
+    const width = list.clientWidth / page.settings.zoom;
+    view.el.classList.toggle('cols-narrow', width < NARROW_LIST_PX);
+    view.el.classList.toggle('cols-tight', width < TIGHT_LIST_PX);
     scheduleList(pane);
   }).observe(list);
   list.addEventListener('pointerdown', (e) => {
