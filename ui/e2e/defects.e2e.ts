@@ -31,6 +31,7 @@ beforeAll(async () => {
   writeFileSync(join(odd, `${'a very long name that does not fit its column '.repeat(3)}.txt`), 'x');
   writeFileSync(join(odd, 'target.txt'), 'x');
   symlinkSync(join(odd, 'target.txt'), join(odd, 'link.txt'));
+  symlinkSync(join(odd, 'gone.txt'), join(odd, 'broken.txt'));
 });
 
 afterAll(async () => {
@@ -373,6 +374,11 @@ describe('names', () => {
     expect(await link.locator('.link-badge').count()).toBe(1);
     const target = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^target\.txt$/ }) });
     expect(await target.locator('.link-badge').count()).toBe(0);
+    const broken = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^broken\.txt$/ }) });
+    expect(await broken.locator('.link-badge').count()).toBe(1);
+    expect(await broken.locator('.c-type').textContent()).toBe('Broken link');
+    expect(await broken.getAttribute('class')).toContain('broken');
+    expect(await link.locator('.c-type').textContent()).toBe('TXT text');
     const long = page.locator(`${pane0} .row .nm`, { hasText: 'a very long name' });
     await long.hover();
     expect(await long.getAttribute('title')).toMatch(/^a very long name.*\.txt$/);

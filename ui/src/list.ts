@@ -44,7 +44,7 @@ export const showsStaleRows = (tab: Tab): boolean => tab.loading && !tab.loaded;
 
 /** Whether a row gets an image thumbnail in the grid. */
 export function thumbnailable(row: Row): boolean {
-  return !row.is_dir && row.inArchive === undefined && thumbnailFits(row.name, row.size);
+  return !row.is_dir && !row.broken_link && row.inArchive === undefined && thumbnailFits(row.name, row.size);
 }
 
 const CMP_COLORS: Record<string, string> = {
@@ -75,6 +75,7 @@ function rowClasses(tab: Tab, row: Row, index: number, shape: string): string {
   if (tab.sel.has(row.path)) c += ' sel';
   if (index === tab.focus) c += ' focus';
   if (row.hidden) c += ' dim';
+  if (row.broken_link) c += ' broken';
   if (page.clipboard?.cut && page.clipboard.paths.includes(row.path)) c += ' cut';
   if (row.drive) c += ' drive';
   if (shape === 'tile') c += ' tile';
@@ -272,7 +273,7 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
   }
   const date = formatDate(row.modified);
   if (slot.dateText !== date) setText(slot.date!, (slot.dateText = date));
-  const type = describeType(row.name, row.is_dir);
+  const type = row.broken_link ? 'Broken link' : describeType(row.name, row.is_dir);
   if (slot.typeText !== type) setText(slot.type!, (slot.typeText = type));
   const size = sizeText(tab, row);
   if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
@@ -339,17 +340,18 @@ function showThumb(pic: HTMLElement, row: Row, look: string): void {
 }
 
 function fillTile(slot: FileSlot, row: Row): void {
-  const type = describeType(row.name, row.is_dir);
+  const type = row.broken_link ? 'Broken link' : describeType(row.name, row.is_dir);
   const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
   if (slot.title !== title) slot.node.title = slot.title = title;
   const thumb = thumbnailable(row);
-  const look = thumb ? `img:${thumbKey(row)}` : iconClassOf(row.name, row.is_dir);
+  const look = thumb ? `img:${thumbKey(row)}` : iconClassOf(row.name, row.is_dir) + (row.is_link ? ':link' : '');
   if (slot.look === look) return;
   slot.look = look;
   slot.pic!.dataset.look = look;
   if (thumb) showThumb(slot.pic!, row, look);
   else {
-    slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(look as ReturnType<typeof iconClassOf>))));
+    slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))));
+    if (row.is_link) slot.pic!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
   }
 }
 
