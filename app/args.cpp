@@ -1,8 +1,26 @@
 #include "app/args.h"
 
+#include "core/entries/entry.h"
+#include "core/text/utf8.h"
+
 namespace tessel {
 
 Result<std::string> ArgDecoder<std::string>::decode(const JsonValue& v) {
+  if (!v.IsString()) return fail(std::string("expected text"));
+  std::string_view text(v.GetString(), v.GetStringLength());
+  // The system reads a path or name only up to its first NUL: with one, the
+  // call would act on another item than the one named.
+  if (text.find('\0') != std::string_view::npos) return fail(std::string("a NUL character can't be part of a path or name"));
+  return bytes_from_escapes(text);
+}
+
+Result<std::string> ArgDecoder<PathArg>::decode(const JsonValue& v) {
+  auto text = ArgDecoder<std::string>::decode(v);
+  if (!text) return text;
+  return normal_path(*text);
+}
+
+Result<std::string> ArgDecoder<FileText>::decode(const JsonValue& v) {
   if (!v.IsString()) return fail(std::string("expected text"));
   return std::string(v.GetString(), v.GetStringLength());
 }

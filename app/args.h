@@ -4,6 +4,12 @@
 // them; the first one that is missing or of the wrong JSON type ends the call
 // with a message naming the argument and the command, before the body runs.
 // An optional parameter accepts null or a missing key.
+//
+// Text is checked here, once, for every command: a NUL is refused (the
+// system would cut the path there and name another file), and the escapes
+// "\udc80".."\udcff" become the bytes of a name that is not UTF-8. A path
+// parameter is declared as PathArg, which also drops trailing separators
+// and "." components; file contents are FileText, taken as sent.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -13,10 +19,11 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 
@@ -24,12 +31,40 @@ using JsonValue = rapidjson::Value;
 
 // ArgDecoder<T>::decode(value) reads one JSON value as T, or answers what is
 // wrong with it ("expected a boolean"). Record types (JobSpec, SearchOpts)
-// add their own specialisations beside their commands.
+// add their own specialisations beside their commands. A decoder may give
+// another type than its tag (PathArg gives std::string): it names it `Value`.
 template <class T>
 struct ArgDecoder;
 
+template <class T, class = void>
+struct ArgValueOf {
+  using type = T;
+};
+template <class T>
+struct ArgValueOf<T, std::void_t<typename ArgDecoder<T>::Value>> {
+  using type = typename ArgDecoder<T>::Value;
+};
+// What decoding a parameter declared as T gives.
+template <class T>
+using ArgValue = typename ArgValueOf<T>::type;
+
+// A path: text, normalised (normal_path), so "lk/" names the link itself.
+struct PathArg {};
+// A file's new contents: any text, NUL included, taken as sent.
+struct FileText {};
+
 template <>
 struct ArgDecoder<std::string> {
+  static Result<std::string> decode(const JsonValue& v);
+};
+template <>
+struct ArgDecoder<PathArg> {
+  using Value = std::string;
+  static Result<std::string> decode(const JsonValue& v);
+};
+template <>
+struct ArgDecoder<FileText> {
+  using Value = std::string;
   static Result<std::string> decode(const JsonValue& v);
 };
 template <>
@@ -43,19 +78,21 @@ struct ArgDecoder<uint64_t> {
 
 template <class T>
 struct ArgDecoder<std::optional<T>> {
-  static Result<std::optional<T>> decode(const JsonValue& v) {
-    if (v.IsNull()) return std::optional<T>();
+  using Value = std::optional<ArgValue<T>>;
+  static Result<Value> decode(const JsonValue& v) {
+    if (v.IsNull()) return Value();
     auto inner = ArgDecoder<T>::decode(v);
     if (!inner) return fail(std::move(inner).error());
-    return std::optional<T>(std::move(inner).value());
+    return Value(std::move(inner).value());
   }
 };
 
 template <class T>
 struct ArgDecoder<std::vector<T>> {
-  static Result<std::vector<T>> decode(const JsonValue& v) {
+  using Value = std::vector<ArgValue<T>>;
+  static Result<Value> decode(const JsonValue& v) {
     if (!v.IsArray()) return fail(std::string("expected a list"));
-    std::vector<T> out;
+    Value out;
     out.reserve(v.Size());
     for (const auto& item : v.GetArray()) {
       auto one = ArgDecoder<T>::decode(item);
@@ -68,13 +105,14 @@ struct ArgDecoder<std::vector<T>> {
 
 template <class A, class B>
 struct ArgDecoder<std::pair<A, B>> {
-  static Result<std::pair<A, B>> decode(const JsonValue& v) {
+  using Value = std::pair<ArgValue<A>, ArgValue<B>>;
+  static Result<Value> decode(const JsonValue& v) {
     if (!v.IsArray() || v.Size() != 2) return fail(std::string("expected a pair"));
     auto a = ArgDecoder<A>::decode(v[0]);
     if (!a) return fail(std::move(a).error());
     auto b = ArgDecoder<B>::decode(v[1]);
     if (!b) return fail(std::move(b).error());
-    return std::pair<A, B>(std::move(a).value(), std::move(b).value());
+    return Value(std::move(a).value(), std::move(b).value());
   }
 };
 
@@ -92,11 +130,11 @@ class CallArgs {
 
   // Decodes one parameter by key.
   template <class T>
-  Result<T> get(std::string_view key) const {
+  Result<ArgValue<T>> get(std::string_view key) const {
     auto member = object_.FindMember(rapidjson::StringRef(key.data(), key.size()));
     if (member == object_.MemberEnd()) {
       if constexpr (kIsOptional<T>) {
-        return T();
+        return ArgValue<T>();
       } else {
         return fail(missing_message(key));
       }
@@ -108,13 +146,13 @@ class CallArgs {
 
   // Decodes the parameters in order: args.decode<std::string, bool>("path", "hidden").
   template <class... T, class... K>
-  Result<std::tuple<T...>> decode(K... keys) const {
+  Result<std::tuple<ArgValue<T>...>> decode(K... keys) const {
     static_assert(sizeof...(T) == sizeof...(K));
     std::optional<std::string> error;
-    std::tuple<std::optional<T>...> parts;
+    std::tuple<std::optional<ArgValue<T>>...> parts;
     decode_into<0, T...>(parts, error, keys...);
     if (error) return fail(std::move(*error));
-    return std::apply([](auto&... p) { return std::tuple<T...>(std::move(*p)...); }, parts);
+    return std::apply([](auto&... p) { return std::tuple<ArgValue<T>...>(std::move(*p)...); }, parts);
   }
 
  private:

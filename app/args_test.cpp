@@ -67,5 +67,24 @@ TEST(CallArgs, NumbersOptionalsListsAndPairs) {
             "invalid arguments for command t: argument list: expected text");
 }
 
+TEST(CallArgs, TextIsCheckedAndPathsNormalised) {
+  auto doc = parse(R"({"lk":"/t/lk/./","nul":"/t/victim\u0000/x","name":"a\u0000","stray":"/t/x\udcff\udc80y",)"
+                   R"("pair":"/t/\ud83d\ude00","body":"a\u0000b","paths":["a//b/.","/"]})");
+  CallArgs args("t", doc);
+  EXPECT_EQ(*args.get<PathArg>("lk"), "/t/lk");
+  EXPECT_EQ(*args.get<std::string>("lk"), "/t/lk/./");  // not a path: as sent
+  const std::string nul = "invalid arguments for command t: argument nul: a NUL character can't be part of a path or name";
+  EXPECT_EQ(args.get<PathArg>("nul").error(), nul);
+  EXPECT_FALSE(args.get<std::string>("name"));
+  EXPECT_EQ(*args.get<PathArg>("stray"), "/t/x\xFF\x80y");
+  EXPECT_EQ(*args.get<PathArg>("pair"), "/t/\xF0\x9F\x98\x80");
+  EXPECT_EQ(*args.get<FileText>("body"), std::string("a\0b", 3));
+  EXPECT_EQ(*args.get<std::vector<PathArg>>("paths"), (std::vector<std::string>{"a/b", "/"}));
+  auto both = args.decode<PathArg, std::optional<PathArg>>("lk", "absent");
+  ASSERT_TRUE(both);
+  EXPECT_EQ(std::get<0>(*both), "/t/lk");
+  EXPECT_FALSE(std::get<1>(*both).has_value());
+}
+
 }  // namespace
 }  // namespace tessel

@@ -1,12 +1,12 @@
 #include "app/backend.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <exception>
 
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
+#include "app/json_read.h"
 
 namespace tessel {
 
@@ -48,11 +48,8 @@ void Backend::invoke(std::string name, std::string args_json, std::function<void
     rapidjson::Document doc;
     if (args_json.empty()) {
       doc.SetObject();
-    } else {
-      doc.Parse<rapidjson::kParseValidateEncodingFlag>(args_json.data(), args_json.size());
-    }
-    if (doc.HasParseError()) {
-      reply({false, "invalid arguments for command " + name + ": " + rapidjson::GetParseError_En(doc.GetParseError())});
+    } else if (auto parsed = parse_json(args_json, doc); !parsed) {
+      reply({false, "invalid arguments for command " + name + ": " + parsed.error()});
       return;
     }
     if (!doc.IsObject()) {

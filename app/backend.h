@@ -18,7 +18,7 @@
 #include "app/background_threads.h"
 #include "app/event_hub.h"
 #include "app/thread_pool.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/json.h"
+#include "app/records.h"
 
 namespace tessel {
 namespace {

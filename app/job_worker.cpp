@@ -11,27 +11,6 @@ namespace {
 constexpr uint64_t kStopId = 0;
 }  // namespace
 
-void write_json(JsonWriter& w, const UndoRef& ref) {
-  w.StartObject();
-  write_field(w, "id", ref.id);
-  write_field(w, "label", ref.label);
-  w.EndObject();
-}
-
-void write_json(JsonWriter& w, const JobEvent& e) {
-  w.StartObject();
-  write_field(w, "id", e.id);
-  write_field(w, "label", e.label);
-  write_field(w, "state", e.state);
-  write_field(w, "done", e.done);
-  write_field(w, "total", e.total);
-  write_field(w, "current", e.current);
-  write_field(w, "error", e.error);
-  write_field(w, "undo", e.undo);
-  write_field(w, "dest", e.dest);
-  w.EndObject();
-}
-
 JobWorker::JobWorker(AppState& state, EventHub& events, JobChannel::Receiver receiver)
     : state_(state), events_(events), receiver_(std::move(receiver)), thread_([this] { loop(); }) {}
 

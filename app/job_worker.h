@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/event_hub.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/ops/job_event.h"
 #include "core/ops/undo_entry.h"
 
@@ -36,9 +36,5 @@ class JobWorker {
   CancelFlag current_;    // the running job's flag
   std::thread thread_;
 };
-
-// JSON writers of the records the job commands answer.
-void write_json(JsonWriter& w, const UndoRef& ref);
-void write_json(JsonWriter& w, const JobEvent& e);
 
 }  // namespace tessel

@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "app/backend.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 
 namespace tessel {
 namespace {

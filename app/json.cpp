@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/utf8.h"
 #include "platform/memory.h"
 
 namespace tessel {
@@ -11,7 +12,64 @@ namespace {
 // From this size on, a text's room is asked for in large pages.
 constexpr size_t kLargeText = size_t{2} << 20;
 
+bool is_ascii(std::string_view v) {
+  for (char c : v) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The JSON string literal of `v`, written as RapidJSON writes one, with each
+// stray byte as its lone-surrogate escape.
+std::string escaped_literal(std::string_view v) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(v.size() + 16);
+  out.push_back('"');
+  for (size_t i = 0; i < v.size();) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    const size_t n = utf8_sequence_length(v, i);
+    if (n == 0) {
+      out.append("\\udc");
+      out.push_back(static_cast<char>(kHex[c >> 4] | 0x20));
+      out.push_back(static_cast<char>(kHex[c & 0xF] | 0x20));
+      ++i;
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      switch (c) {
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+          out.append("\\u00");
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+      }
+    } else {
+      out.append(v.substr(i, n));
+    }
+    i += n;
+  }
+  out.push_back('"');
+  return out;
+}
+
 }  // namespace
+
+void write_json(JsonWriter& w, std::string_view v) {
+  if (is_ascii(v) || is_valid_utf8(v)) {
+    w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
+    return;
+  }
+  const std::string literal = escaped_literal(v);
+  w.RawValue(literal.data(), literal.size(), rapidjson::kStringType);
+}
 
 JsonText::JsonText(size_t expected) {
   if (expected > 0) grow(expected);
@@ -35,23 +93,6 @@ std::string JsonText::take() {
   text_.clear();  // a moved-from string is only known to be valid
   used_ = 0;
   return out;
-}
-
-void write_json(JsonWriter& w, const Entry& e) {
-  w.StartObject();
-  write_field(w, "name", e.name);
-  write_field(w, "path", e.path);
-  write_field(w, "is_dir", e.is_dir);
-  write_field(w, "size", e.size);
-  write_field(w, "modified", e.modified);
-  write_field(w, "created", e.created);
-  write_field(w, "hidden", e.hidden);
-  write_field(w, "system", e.system);
-  write_field(w, "readonly", e.readonly);
-  write_field(w, "is_link", e.is_link);
-  write_field(w, "ext", e.ext);
-  write_field(w, "broken_link", e.broken_link);
-  w.EndObject();
 }
 
 std::string json_string(std::string_view text) { return to_json(text); }

@@ -1,7 +1,8 @@
 // Compact JSON for results and events, written with RapidJSON's Writer.
 // Each record type has a `write_json(JsonWriter&, const T&)` overload that
-// writes its fields in the record's order; to_json() turns any of them,
-// lists and optionals of them included, into text.
+// writes its fields in the record's order (all of them in app/records.h);
+// to_json() turns any of them, lists and optionals of them included, into
+// text.
 #pragma once
 
 #include <rapidjson/writer.h>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/entries/entry.h"
 
 namespace tessel {
 
@@ -66,16 +66,15 @@ template <class T>
 void write_json(JsonWriter& w, const std::vector<T>& list);
 template <class A, class B>
 void write_json(JsonWriter& w, const std::pair<A, B>& p);
-struct Entry;
-void write_json(JsonWriter& w, const Entry& e);
 
 inline void write_json(JsonWriter& w, std::nullptr_t) { w.Null(); }
 inline void write_json(JsonWriter& w, bool v) { w.Bool(v); }
 inline void write_json(JsonWriter& w, uint64_t v) { w.Uint64(v); }
 inline void write_json(JsonWriter& w, int64_t v) { w.Int64(v); }
-inline void write_json(JsonWriter& w, std::string_view v) {
-  w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()));
-}
+// Text as a JSON string. Bytes that are not part of well-formed UTF-8 (a
+// file name from another system) are written as the lone surrogates
+// "\udc80".."\udcff", so the name comes back byte for byte.
+void write_json(JsonWriter& w, std::string_view v);
 inline void write_json(JsonWriter& w, const std::string& v) { write_json(w, std::string_view(v)); }
 inline void write_json(JsonWriter& w, const char* v) { write_json(w, std::string_view(v)); }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 
 namespace tessel {
 namespace {
@@ -71,15 +71,15 @@ TEST(OpsDoor, RefusedAccessIsAMessage) {
   };
   const Case cases[] = {
       {R"({"kind":"copy","sources":[)" + q(dir / "secret.txt") + R"(],"dest":)" + q(dir / "mine") + "}",
-       R"("error":"Windows won't let Tessel open )" + dir / "secret.txt" + R"(. It may need administrator rights.")"},
+       R"("error":"The system won't let Tessel open )" + dir / "secret.txt" + R"(. It may need administrator rights.")"},
       {R"({"kind":"copy","sources":[)" + q(dir / "public.txt") + R"(],"dest":)" + q(dir / "theirs") + "}",
-       R"("error":"Windows won't let Tessel open )" + dir / "theirs/public.txt" + R"(. It may need administrator rights.")"},
+       R"("error":"The system won't let Tessel open )" + dir / "theirs/public.txt" + R"(. It may need administrator rights.")"},
       {R"({"kind":"trash","sources":[)" + q(dir / "public.txt") + "]}",
-       R"("error":"Couldn't move public.txt to the Recycle Bin: Permission denied")"},
+       R"("error":"Couldn't move public.txt to the Trash: Permission denied")"},
       {R"({"kind":"delete","sources":[)" + q(dir / "public.txt") + "]}",
-       R"("error":"Windows won't let Tessel open )" + dir / "public.txt" + R"(. It may need administrator rights.")"},
+       R"("error":"The system won't let Tessel open )" + dir / "public.txt" + R"(. It may need administrator rights.")"},
       {R"({"kind":"move","sources":[)" + q(dir / "public.txt") + R"(],"dest":)" + q(dir / "mine") + "}",
-       R"("error":"Windows won't let Tessel open )" + dir / "public.txt" + R"(. It may need administrator rights.")"},
+       R"("error":"The system won't let Tessel open )" + dir / "public.txt" + R"(. It may need administrator rights.")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spec);

@@ -16,10 +16,14 @@ struct SpawnRequest {
   std::optional<std::string> cwd;  // the working folder; this process's own when absent
 };
 
-// The program a name stands for: a name holding a "/" is taken as it is;
-// any other is looked up in the absolute folders of PATH, in order (the
-// current folder is never searched). Only executable regular files count.
-std::optional<std::string> find_program(const std::string& name);
+// The program a name stands for, the one lookup every start of a program
+// uses: a name holding a "/" is taken as it is; any other is looked up in
+// the absolute folders of PATH, in order (neither the current folder nor a
+// relative entry is ever searched; an unset PATH means
+// /usr/local/bin:/usr/bin:/bin). Only executable regular files count.
+// Fails with "not found", or "permission denied" when the only match is a
+// file that may not be executed.
+SysResult<std::string> find_program(const std::string& name);
 
 // Starts the program detached, the way a desktop launches one: in a session
 // of its own, standard input and output on /dev/null, no descriptor of ours

@@ -1,6 +1,6 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/entries/entry.h"
 
 namespace tessel {
@@ -23,7 +23,7 @@ size_t expected_listing_text(const ListingSize& size, const std::string& folder)
 
 void register_entry_commands(Backend& backend) {
   backend.add("list_dir", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, bool>("path", "hidden");
+    auto args = call.args.decode<PathArg, bool>("path", "hidden");
     if (!args) return fail(args.error());
     auto& [path, hidden] = *args;
     // Each entry is written as it is read: a large folder is never held twice.
@@ -40,7 +40,7 @@ void register_entry_commands(Backend& backend) {
   });
 
   backend.add("stat", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto entry = stat_entry(*path);
     if (!entry) return fail(entry.error());

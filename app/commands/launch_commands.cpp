@@ -1,10 +1,9 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/launch/editor.h"
 #include "core/launch/launch.h"
 #include "core/launch/terminal.h"
-#include "core/text/utf8.h"
 
 namespace tessel {
 
@@ -20,7 +19,7 @@ CommandResult answer(const Status<std::string>& started) {
 template <class Start>
 void add_path_command(Backend& backend, const char* name, Start start) {
   backend.add(name, [start](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     return answer(start(*path));
   });
@@ -36,23 +35,22 @@ void register_launch_commands(Backend& backend) {
                    [](const std::string& path) { return open_with(path, platform::self_executable()); });
 
   backend.add("terminal_here", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::optional<std::string>>("path", "shell");
+    auto args = call.args.decode<PathArg, std::optional<std::string>>("path", "shell");
     if (!args) return fail(args.error());
     auto& [path, shell] = *args;
     return answer(terminal_here(path, shell));
   });
 
   backend.add("run_command", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::string>("cwd", "command");
+    auto args = call.args.decode<PathArg, std::string>("cwd", "command");
     if (!args) return fail(args.error());
     auto& [cwd, command] = *args;
     return answer(run_command(cwd, command));
   });
 
   backend.add("launch_args", [](const Call& call) -> CommandResult {
-    std::vector<std::string> shown;
-    for (const auto& arg : call.backend.launch_args()) shown.push_back(lossy_utf8(arg));
-    return to_json(shown);
+    // As given: a folder whose name is not UTF-8 travels in escaped form.
+    return to_json(call.backend.launch_args());
   });
 }
 

@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "app/json.h"
-#include "core/launch/stand_ins_for_tests.h"
+#include "app/records.h"
+#include "test_support/stand_ins.h"
 
 extern char** environ;
 

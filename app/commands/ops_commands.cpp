@@ -2,7 +2,7 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/ops/file_jobs.h"
 #include "core/ops/job_spec.h"
 #include "core/ops/undo.h"
@@ -27,7 +27,7 @@ Result<T> decode_word(const JsonValue& v, std::string_view field, std::optional<
 
 // An optional field: absent or null gives `fallback`.
 template <class T>
-Result<T> decode_field(const JsonValue& object, const char* key, T fallback) {
+Result<ArgValue<T>> decode_field(const JsonValue& object, const char* key, ArgValue<T> fallback) {
   auto it = object.FindMember(key);
   if (it == object.MemberEnd() || it->value.IsNull()) return fallback;
   auto value = ArgDecoder<T>::decode(it->value);
@@ -48,9 +48,9 @@ struct ArgDecoder<JobSpec> {
                                   "copy, move, trash, delete, extract, compress, sync");
     if (!k) return fail(std::move(k).error());
     spec.kind = *k;
-    TESSEL_TRY(sources, decode_field<std::vector<std::string>>(v, "sources", {}));
+    TESSEL_TRY(sources, decode_field<std::vector<PathArg>>(v, "sources", {}));
     spec.sources = std::move(sources);
-    TESSEL_TRY(dest, decode_field<std::optional<std::string>>(v, "dest", std::nullopt));
+    TESSEL_TRY(dest, decode_field<std::optional<PathArg>>(v, "dest", std::nullopt));
     spec.dest = std::move(dest);
     if (auto p = v.FindMember("policy"); p != v.MemberEnd() && !p->value.IsNull()) {
       auto policy = decode_word<ConflictPolicy>(p->value, "policy", policy_from_word, "replace, keep_both, skip");
@@ -59,7 +59,7 @@ struct ArgDecoder<JobSpec> {
     }
     TESSEL_TRY(members, decode_field<std::vector<std::string>>(v, "members", {}));
     spec.members = std::move(members);
-    TESSEL_TRY(rels, decode_field<std::vector<std::string>>(v, "rels", {}));
+    TESSEL_TRY(rels, decode_field<std::vector<PathArg>>(v, "rels", {}));
     spec.rels = std::move(rels);
     TESSEL_TRY(label, decode_field<std::string>(v, "label", ""));
     spec.label = std::move(label);
@@ -90,7 +90,7 @@ void register_ops_commands(Backend& backend) {
   });
 
   backend.add("conflicts", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::vector<std::string>, std::string>("sources", "dest");
+    auto args = call.args.decode<std::vector<PathArg>, PathArg>("sources", "dest");
     if (!args) return fail(args.error());
     auto& [sources, dest] = *args;
     return to_json(conflicts(sources, dest));

@@ -1,36 +1,15 @@
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/preview/office_text.h"
 #include "core/preview/sniff.h"
 #include "core/preview/text_access.h"
 
 namespace tessel {
 
-void write_json(JsonWriter& w, const TextHead& t) {
-  w.StartObject();
-  write_field(w, "text", t.text);
-  write_field(w, "encoding", t.encoding);
-  write_field(w, "truncated", t.truncated);
-  write_field(w, "binary", t.binary);
-  write_field(w, "size", t.size);
-  w.EndObject();
-}
-
-void write_json(JsonWriter& w, const HexChunk& h) {
-  w.StartObject();
-  write_field(w, "offset", h.offset);
-  w.Key("bytes");
-  w.StartArray();
-  for (char c : h.bytes) w.Uint(static_cast<unsigned char>(c));
-  w.EndArray();
-  write_field(w, "size", h.size);
-  w.EndObject();
-}
-
 void register_preview_commands(Backend& backend) {
   backend.add("read_text", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, uint64_t>("path", "max");
+    auto args = call.args.decode<PathArg, uint64_t>("path", "max");
     if (!args) return fail(args.error());
     auto& [path, max] = *args;
     auto head = read_text(path, max);
@@ -39,7 +18,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("write_text", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, std::string, std::string>("path", "text", "encoding");
+    auto args = call.args.decode<PathArg, FileText, std::string>("path", "text", "encoding");
     if (!args) return fail(args.error());
     auto& [path, text, encoding] = *args;
     auto written = write_text(path, text, encoding);
@@ -48,7 +27,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("read_hex", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, uint64_t, uint64_t>("path", "offset", "len");
+    auto args = call.args.decode<PathArg, uint64_t, uint64_t>("path", "offset", "len");
     if (!args) return fail(args.error());
     auto& [path, offset, len] = *args;
     auto chunk = read_hex(path, offset, len);
@@ -57,7 +36,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("sniff", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto word = sniff(*path);
     if (!word) return fail(word.error());
@@ -65,7 +44,7 @@ void register_preview_commands(Backend& backend) {
   });
 
   backend.add("office_text", [](const Call& call) -> CommandResult {
-    auto path = call.args.get<std::string>("path");
+    auto path = call.args.get<PathArg>("path");
     if (!path) return fail(path.error());
     auto text = office_text(*path);
     if (!text) return fail(text.error());

@@ -86,7 +86,7 @@ TEST(PreviewCommands, WriteTextInPlaceWhenTheFolderIsClosed) {
                               R"({"path":")" + dir / "new.txt" + R"(","text":"x","encoding":"UTF-8"})"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "Windows won't let Tessel open " + dir / "new.txt" + ". It may need administrator rights.\n");
+            "The system won't let Tessel open " + dir / "new.txt" + ". It may need administrator rights.\n");
 }
 
 // Root saving a file that belongs to another user keeps that owner.

@@ -5,8 +5,8 @@
 #include <future>
 
 #include "app/backend.h"
-#include "app/json.h"
-#include "core/ops/ops_test_support.h"
+#include "app/records.h"
+#include "test_support/ops_fixtures.h"
 
 namespace tessel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/backend.h"
 #include "app/commands/commands.h"
-#include "app/json.h"
+#include "app/records.h"
 #include "core/search/search.h"
 
 namespace tessel {
@@ -35,29 +35,9 @@ struct ArgDecoder<SearchOpts> {
   }
 };
 
-namespace {
-
-struct SearchEvent {
-  uint64_t id;
-  const std::vector<Entry>& entries;
-  bool done;
-  uint64_t found;
-};
-
-void write_json(JsonWriter& w, const SearchEvent& e) {
-  w.StartObject();
-  write_field(w, "id", e.id);
-  write_field(w, "entries", e.entries);
-  write_field(w, "done", e.done);
-  write_field(w, "found", e.found);
-  w.EndObject();
-}
-
-}  // namespace
-
 void register_search_commands(Backend& backend) {
   backend.add("search_start", [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<std::string, SearchOpts>("root", "opts");
+    auto args = call.args.decode<PathArg, SearchOpts>("root", "opts");
     if (!args) return fail(args.error());
     auto& [root, opts] = *args;
     Backend& b = call.backend;

@@ -1,7 +1,7 @@
 #include "core/archive/archive_jobs.h"
 
 #include "core/archive/archive_tool.h"
-#include "core/preview/error_text.h"
+#include "core/errors/error_text.h"
 #include "platform/archive_fs.h"
 
 namespace tessel {

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "core/entries/entry.h"
-#include "core/preview/error_text.h"
+#include "core/errors/error_text.h"
 #include "core/text/utf8.h"
 #include "platform/archive_fs.h"
 #include "platform/run_program.h"
+#include "base/words.h"
 
 namespace tessel {
 
@@ -31,7 +32,7 @@ Result<ToolRun> run_archive_tool(const std::vector<std::string>& args, ToolMode 
   options.cancel = cancel;
   options.special_files = mode == ToolMode::Extract ? platform::SpecialFiles::Refuse : platform::SpecialFiles::Allow;
   auto ran = platform::run_program(kArchiveTool, args, options);
-  if (!ran) return fail("Couldn't start Windows' archive tool: " + error_text(ran.error()));
+  if (!ran) return fail(fill(words().archive_tool_start, "why", error_text(ran.error())));
   ToolRun run;
   run.cancelled = ran->cancelled;
   run.ok = !ran->cancelled && ran->status == 0;
@@ -55,7 +56,7 @@ Result<std::vector<ArchiveRow>> archive_list(const std::string& path) {
   if (!run) return fail(run.error());
   if (!run->ok) {
     std::string why = run->failure.empty() ? "unknown error" : run->failure;
-    return fail("Windows can't open this archive (" + why + "). 7-Zip opens more archive types.");
+    return fail(fill(words().archive_unreadable, "why", why));
   }
   return parse_listing(run->out);
 }

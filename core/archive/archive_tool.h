@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/archive/listing.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 
@@ -29,7 +29,7 @@ enum class ToolMode { Read, Extract };
 
 // Runs the tool with `args`. In Extract mode the tool may not create device
 // nodes, FIFOs or sockets. Fails only when the tool can't be started:
-// "Couldn't start Windows' archive tool: " and the system's text.
+// the platform words' archive_tool_start with the system's text.
 Result<ToolRun> run_archive_tool(const std::vector<std::string>& args, ToolMode mode,
                                  const std::atomic<bool>* cancel = nullptr);
 
@@ -40,9 +40,9 @@ std::string first_line(std::string_view err);
 // and "\" escaped with "\".
 std::string member_pattern(std::string_view member);
 
-// The rows of the archive at `path`. Failure: "Windows can't open this
-// archive (<the tool's text or 'unknown error'>). 7-Zip opens more archive
-// types.", or the start failure.
+// The rows of the archive at `path`. Failure: the platform words'
+// archive_unreadable with the tool's text (or "unknown error"), or the start
+// failure.
 Result<std::vector<ArchiveRow>> archive_list(const std::string& path);
 
 // Extracts `members` (all when empty) of `archive` into `target`, creating

@@ -99,7 +99,7 @@ TEST(ArchiveList, ToolThatCannotStart) {
   auto rows = archive_list("/any.zip");
   setenv("PATH", saved.c_str(), 1);
   ASSERT_FALSE(rows);
-  EXPECT_EQ(rows.error(), "Couldn't start Windows' archive tool: No such file or directory (os error 2)");
+  EXPECT_EQ(rows.error(), "Couldn't start the archive tool (bsdtar): No such file or directory (os error 2)");
 }
 
 TEST(ArchiveList, NotAnArchiveOrMissing) {
@@ -107,7 +107,7 @@ TEST(ArchiveList, NotAnArchiveOrMissing) {
   write_file(dir / "notes.txt", "this is not an archive at all\n");
   auto rows = archive_list(dir / "notes.txt");
   ASSERT_FALSE(rows);
-  EXPECT_EQ(rows.error().rfind("Windows can't open this archive (", 0), 0u) << rows.error();
+  EXPECT_EQ(rows.error().rfind("The archive tool can't open this archive (", 0), 0u) << rows.error();
   EXPECT_NE(rows.error().find("Unrecognized archive format). 7-Zip opens more archive types."), std::string::npos)
       << rows.error();
   auto missing = archive_list(dir / "gone.zip");

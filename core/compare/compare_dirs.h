@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/search/tree_walk.h"
+#include "core/walk/tree_walk.h"
 #include "platform/analysis_fs.h"
 
 namespace tessel {

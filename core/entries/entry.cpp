@@ -70,16 +70,6 @@ void set_attributes(Entry& e, const NodeInfo& own, const NodeInfo* target) {
   }
 }
 
-// `raw` (the system's bytes) made valid UTF-8 into `out`, reusing its room
-// when nothing needs repair.
-void assign_name(std::string& out, std::string_view raw) {
-  if (is_valid_utf8(raw)) {
-    out.assign(raw);
-  } else {
-    out = lossy_utf8(raw);
-  }
-}
-
 // join_path written into `out`, reusing its room.
 void assign_path(std::string& out, std::string_view folder, std::string_view name) {
   out.assign(folder);
@@ -93,7 +83,8 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
   auto own = platform::node_info(path, FollowLinks::No);
   if (!own) return fail(std::move(own).error());
   Entry e;
-  e.name = display_name(path);
+  e.name = last_component(path);
+  if (e.name.empty()) e.name = path;
   e.path = path;
   std::optional<NodeInfo> target;
   if (own->type == NodeType::Link) {
@@ -104,27 +95,31 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
   return e;
 }
 
-std::string io_error_message(const platform::SysError& error, std::string_view path) {
-  std::string shown = lossy_utf8(path);
-  switch (error.kind) {
-    case platform::ErrorKind::NotFound:
-      return shown + " isn't there anymore.";
-    case platform::ErrorKind::PermissionDenied:
-      return "Windows won't let Tessel open " + shown + ". It may need administrator rights.";
-    case platform::ErrorKind::AlreadyExists:
-      return shown + " already exists.";
-    case platform::ErrorKind::Other:
-      break;
-  }
-  std::string text = shown + ": " + error.text;
-  if (error.code != 0) text += " (os error " + std::to_string(error.code) + ")";
-  return text;
-}
-
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string out;
   out.reserve(folder.size() + name.size() + 1);
   assign_path(out, folder, name);
+  return out;
+}
+
+std::string normal_path(std::string_view path) {
+  if (path.empty()) return {};
+  const bool absolute = platform::is_separator(path.front());
+  std::string out;
+  out.reserve(path.size());
+  if (absolute) out.push_back(platform::kSeparator);
+  size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && platform::is_separator(path[i])) ++i;
+    size_t end = i;
+    while (end < path.size() && !platform::is_separator(path[end])) ++end;
+    std::string_view comp = path.substr(i, end - i);
+    i = end;
+    if (comp.empty() || comp == ".") continue;
+    if (!out.empty() && !platform::is_separator(out.back())) out.push_back(platform::kSeparator);
+    out.append(comp);
+  }
+  if (out.empty()) out = ".";
   return out;
 }
 
@@ -185,7 +180,7 @@ Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
       auto followed = (*reader)->child_info(raw, FollowLinks::Yes);
       if (followed) target = *followed;
     }
-    assign_name(e.name, raw);
+    e.name.assign(raw);
     assign_path(e.path, path, e.name);
     set_attributes(e, *own, target ? &*target : nullptr);
     visit(e);

@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
+#include "core/errors/error_text.h"  // io_error_message, used with every entry call
 #include "platform/fs.h"
 
 namespace tessel {
 
-// Field order is the order of the JSON record.
+// Field order is the order of the JSON record. `name` and `path` hold the
+// system's bytes exactly, valid UTF-8 or not: the JSON writer carries bytes
+// that are not UTF-8 as "\udcXX" escapes and the argument reader turns them
+// back, so every file can be named again however its name was written.
 struct Entry {
   std::string name;
   std::string path;
@@ -52,11 +56,16 @@ int64_t millis_of(const platform::FileTime& t);
 // a non-folder. Fails only when the path's own attributes cannot be read.
 Result<Entry, platform::SysError> entry_for_path(const std::string& path);
 
-// The user's message for a file-system error on `path`.
-std::string io_error_message(const platform::SysError& error, std::string_view path);
-
 // `path` joined with a child name, without doubling a trailing separator.
 std::string join_path(std::string_view folder, std::string_view name);
+
+// `path` with trailing separators and "." components dropped and each run of
+// separators made one, so that "lk/", "lk/.", "lk//" and "lk/./" all name
+// the link "lk" itself rather than the folder it points to. ".." stays: it
+// is left to the file system, since "lk/.." is the parent of the link's
+// target, not the folder holding the link. A path with nothing left is "/"
+// when it was absolute, else "."; an empty path stays empty.
+std::string normal_path(std::string_view path);
 
 enum class ShowHidden { No, Yes };
 

@@ -39,6 +39,23 @@ TEST(DisplayName, LastComponentOrWholePath) {
   }
 }
 
+TEST(NormalPath, DropsTrailingSeparatorsAndDotsButNeverResolvesDotDot) {
+  struct Case {
+    std::string_view in, want;
+  };
+  const Case cases[] = {
+      {"/a/lk", "/a/lk"},       {"/a/lk/", "/a/lk"},   {"/a/lk/.", "/a/lk"},     {"/a/lk//", "/a/lk"},
+      {"/a/lk/./", "/a/lk"},    {"/a//./b", "/a/b"},   {"/a/lk/..", "/a/lk/.."}, {"/a/../b/", "/a/../b"},
+      {"/", "/"},               {"//", "/"},           {"/.", "/"},              {"rel/./x/", "rel/x"},
+      {"./", "."},              {".", "."},            {"", ""},                 {"/a/.hidden/", "/a/.hidden"},
+      {"/a/x\xFF/", "/a/x\xFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(normal_path(c.in), c.want);
+  }
+}
+
 TEST(ExtensionOf, AfterTheLastUsableDot) {
   struct Case {
     const char* name;
@@ -159,7 +176,7 @@ TEST(IoErrorMessage, WordsEachKind) {
   using platform::error_from_code;
   EXPECT_EQ(io_error_message(error_from_code(ENOENT), "/a/b"), "/a/b isn't there anymore.");
   EXPECT_EQ(io_error_message(error_from_code(EACCES), "/a/b"),
-            "Windows won't let Tessel open /a/b. It may need administrator rights.");
+            "The system won't let Tessel open /a/b. It may need administrator rights.");
   EXPECT_EQ(io_error_message(error_from_code(EEXIST), "/a/b"), "/a/b already exists.");
   EXPECT_EQ(io_error_message(error_from_code(ENOTDIR), "/a/b"), "/a/b: Not a directory (os error 20)");
   EXPECT_EQ(io_error_message(platform::error_with_text("stream ended early"), "/a/b"), "/a/b: stream ended early");
@@ -187,7 +204,8 @@ TEST(ListDir, HiddenFilterJoinedPathsAndBadNames) {
 
   auto visible = list_dir(dir.path(), ShowHidden::No);
   ASSERT_TRUE(visible);
-  EXPECT_EQ(names_of(*visible), (std::vector<std::string>{"a.txt", "bad\xEF\xBF\xBDname.txt", "sub"}));
+  // The name keeps the system's bytes, so its path names the file.
+  EXPECT_EQ(names_of(*visible), (std::vector<std::string>{"a.txt", "bad\xFFname.txt", "sub"}));
   for (const auto& e : *visible) EXPECT_EQ(e.path, dir.path() + "/" + e.name);
 
   auto all = list_dir(dir.path() + "/", ShowHidden::Yes);

@@ -36,14 +36,9 @@ bool show_items_over_dbus(const std::string& absolute) {
 
 }  // namespace
 
-std::string system_error_text(const platform::SysError& error) {
-  if (error.code == 0) return error.text;
-  return error.text + " (os error " + std::to_string(error.code) + ")";
-}
-
 Status<std::string> start_program(const platform::SpawnRequest& request) {
   auto started = platform::spawn_detached(request);
-  if (!started) return fail(system_error_text(started.error()));
+  if (!started) return fail(error_text(started.error()));
   return Ok{};
 }
 
@@ -66,7 +61,7 @@ std::string file_uri(const std::string& absolute) {
 
 Status<std::string> open_default(const std::string& path) {
   auto info = platform::node_info(path, platform::FollowLinks::Yes);
-  if (!info) return fail(system_error_text(info.error()));
+  if (!info) return fail(error_text(info.error()));
   // Absolute, so that a name starting with "-" is never taken for an option.
   return start_program({"xdg-open", {platform::absolute_path(path)}, std::nullopt});
 }

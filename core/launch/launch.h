@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "platform/spawn.h"
 
 namespace tessel {
@@ -14,9 +14,6 @@ namespace tessel {
 // Starts a program detached; the failure worded for the user: "program not
 // found", or the system's message with " (os error N)".
 Status<std::string> start_program(const platform::SpawnRequest& request);
-
-// The system's text for an error: its message, then " (os error N)".
-std::string system_error_text(const platform::SysError& error);
 
 // Opens `path` with its default program (xdg-open). The path must exist
 // (links followed); otherwise the system's error text.

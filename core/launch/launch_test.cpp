@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/launch/stand_ins_for_tests.h"
+#include "test_support/stand_ins.h"
 
 namespace tessel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/launch/stand_ins_for_tests.h"
+#include "test_support/stand_ins.h"
 
 namespace tessel {
 namespace {

@@ -69,12 +69,6 @@ struct GroupB {
   }
 };
 
-std::string read_error_text(const platform::SysError& e) {
-  std::string text = e.text;
-  if (e.code != 0) text += " (os error " + std::to_string(e.code) + ")";
-  return text;
-}
-
 // Hands pieces from the reading thread to the helper: piece k lives in
 // buffer k % 2; the reader may fill a buffer again once the helper is done
 // with the piece that was in it.
@@ -128,7 +122,7 @@ Result<Checksums> checksums(const std::string& path) {
     std::vector<unsigned char> buf(kChecksumBuffer);
     for (;;) {
       auto got = file.read(buf.data(), buf.size());
-      if (!got) return fail(read_error_text(got.error()));
+      if (!got) return fail(error_text(got.error()));
       if (*got == 0) break;
       a.update(buf.data(), *got);
       b.update(buf.data(), *got);
@@ -160,7 +154,7 @@ Result<Checksums> checksums(const std::string& path) {
       size += *got;
     }
     helper.join();
-    if (error) return fail(read_error_text(*error));
+    if (error) return fail(error_text(*error));
   }
 
   Checksums out;

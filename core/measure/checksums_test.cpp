@@ -62,7 +62,7 @@ TEST(Checksums, FailuresAreMessages) {
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   EXPECT_EQ(checksums(dir / "gone").error(), dir / "gone" + " isn't there anymore.");
   EXPECT_EQ(checksums(dir / "folder").error(), dir / "folder" + ": Is a directory (os error 21)");
-  EXPECT_EQ(checksums(dir / "fifo").error(), dir / "fifo" + ": not a regular file");  // never opened: no hang
+  EXPECT_EQ(checksums(dir / "fifo").error(), dir / "fifo" + ": Tessel doesn't open special files such as pipes and devices");  // never opened: no hang
 }
 
 }  // namespace

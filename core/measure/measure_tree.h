@@ -16,9 +16,9 @@ struct TreeTotals {
   uint64_t dirs = 0;   // folders below the paths, the given folders not counted
 };
 
-// Walks each path depth first, the path itself first. Links below a path are
-// never followed (a link counts as one file of its own length); a given path
-// that links to a folder is entered. Unreadable entries are skipped, a
+// Walks each path depth first (walk_tree), the path itself first, at any
+// depth. Links below a path are never followed (a link counts as one file of
+// its own length); a given path that links to a folder is entered. Unreadable entries are skipped, a
 // missing path counts nothing, pseudo file systems are not entered. When
 // `cancel` is set the totals so far are returned at the next entry.
 TreeTotals measure_tree(const std::vector<std::string>& paths, const std::atomic<bool>& cancel);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/deep_tree.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel {
@@ -49,6 +50,17 @@ TEST(MeasureTree, StopsWhenCancelled) {
   write_file(dir / "a/1", "1");
   std::atomic<bool> cancelled{true};
   expect_totals(measure_tree({dir / "a"}, cancelled), 0, 0, 0);
+}
+
+// Paths below some depth are longer than the system takes (ENAMETOOLONG):
+// only a walk relative to open folders reaches them.
+TEST(MeasureTree, CountsATreeDeeperThanTheLongestPath) {
+  TempDir dir;
+  testing::make_dir(dir / "deep");
+  auto tree = testing::make_deep_tree(dir / "deep", 40, 200);
+  ASSERT_GT(tree.deepest_path, 8000u);
+  expect_totals(measure({dir / "deep"}), tree.bytes, tree.files, tree.dirs);
+  testing::remove_deep_tree(dir / "deep");
 }
 
 TEST(MeasureTree, NeverEntersPseudoFileSystems) {

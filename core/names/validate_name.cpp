@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text/utf8.h"
+#include "base/words.h"
 
 namespace tessel {
 
@@ -91,7 +92,7 @@ std::optional<std::string> validate_name(std::string_view name) {
       stem[3] <= '9') {
     reserved = true;
   }
-  if (reserved) return stem + " is reserved by Windows.";
+  if (reserved) return fill(words().reserved_name, "stem", stem);
   return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "core/names/new_item.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
@@ -39,11 +39,11 @@ TEST(ValidateName, MessagesInOrder) {
       {"...", "Windows names can't end with a dot or space."},
       {"report.", "Windows names can't end with a dot or space."},
       {"name\u3000", std::nullopt},  // trimmed, and it is not a plain space
-      {"con.txt", "CON is reserved by Windows."},
-      {"Nul", "NUL is reserved by Windows."},
-      {"aux.tar.gz", "AUX is reserved by Windows."},
-      {"com1", "COM1 is reserved by Windows."},
-      {"lpt0.log", "LPT0 is reserved by Windows."},
+      {"con.txt", "CON is reserved on Windows."},
+      {"Nul", "NUL is reserved on Windows."},
+      {"aux.tar.gz", "AUX is reserved on Windows."},
+      {"com1", "COM1 is reserved on Windows."},
+      {"lpt0.log", "LPT0 is reserved on Windows."},
       {"com10", std::nullopt},
       {"console.txt", std::nullopt},
       {"  leading", std::nullopt},

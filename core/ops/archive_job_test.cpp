@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ops/job_runner.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 #include "platform/trash.h"
 

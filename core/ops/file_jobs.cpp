@@ -7,6 +7,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "base/words.h"
 
 namespace tessel {
 
@@ -103,7 +104,7 @@ JobResult trash_job(const std::vector<std::string>& sources) {
     auto trashed = platform::move_to_trash(source);
     if (!trashed) {
       return JobResult{UndoRecord(std::move(record)),
-                       "Couldn't move " + display_name(source) + " to the Recycle Bin: " + trashed.error()};
+                       "Couldn't move " + display_name(source) + " to the " + std::string(words().trash) + ": " + trashed.error()};
     }
     record.paths.push_back(source);
   }

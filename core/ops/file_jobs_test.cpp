@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
@@ -161,9 +161,9 @@ TEST_F(FileJobs, TrashJobAndItsUndo) {
   testing::make_dir(dir / "t2");
   auto r = trash_job({dir / "t1.txt", dir / "t2", dir / "t3"});
   ASSERT_TRUE(r.error);
-  EXPECT_EQ(*r.error, "Couldn't move t3 to the Recycle Bin: No such file or directory");
+  EXPECT_EQ(*r.error, "Couldn't move t3 to the Trash: No such file or directory");
   EXPECT_FALSE(present(dir / "t1.txt"));
-  EXPECT_EQ(*undo_record(*r.record), "Restored 2 items from the Recycle Bin");
+  EXPECT_EQ(*undo_record(*r.record), "Restored 2 items from the Trash");
   EXPECT_EQ(read_all(dir / "t1.txt"), "1");
   EXPECT_TRUE(present(dir / "t2"));
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ops/undo_entry.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 

@@ -9,7 +9,7 @@
 
 #include "core/ops/undo_entry.h"
 #include "core/ops/undo_journal.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
@@ -150,7 +150,7 @@ TEST_F(RenameBatch, FirstPassFailureLeavesEveryNameAsItWas) {
   for (const auto& [name, content] : files) write_file(f + "/" + name, content);
   ASSERT_EQ(std::system(("chattr +i '" + f + "/2'").c_str()), 0);
   auto [record, error] = rename_batch({{f + "/1", "2"}, {f + "/2", "3"}, {f + "/3", "1"}});
-  EXPECT_EQ(error, "Windows won't let Tessel open " + f + "/2. It may need administrator rights.");
+  EXPECT_EQ(error, "The system won't let Tessel open " + f + "/2. It may need administrator rights.");
   EXPECT_TRUE(record.pairs.empty());
   std::system(("chattr -i '" + f + "/2'").c_str());
   EXPECT_EQ(contents(f), files);

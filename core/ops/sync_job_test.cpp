@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/ops/job_runner.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {

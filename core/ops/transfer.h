@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ops/job_progress.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "platform/fs.h"
 
 namespace tessel {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/ops/file_jobs.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "core/ops/undo.h"
 
 namespace tessel {

@@ -10,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
+#include "base/words.h"
 
 namespace tessel {
 
@@ -49,7 +50,7 @@ Result<std::string> undo_copy(const CopyRecord& r) {
 
 Result<std::string> undo_trash(const TrashRecord& r) {
   if (auto restored = restore_recycled(r.paths); !restored) return fail(std::move(restored).error());
-  return "Restored " + count_text(r.paths.size(), " item", " items") + " from the Recycle Bin";
+  return "Restored " + count_text(r.paths.size(), " item", " items") + " from the " + std::string(words().trash);
 }
 
 Result<std::string> undo_create(const CreateRecord& r) {
@@ -90,7 +91,7 @@ Result<std::string> undo(UndoJournal& journal, std::optional<uint64_t> id) {
 
 Status<std::string> restore_recycled(const std::vector<std::string>& paths) {
   auto listed = platform::list_trash();
-  if (!listed) return fail("Couldn't read the Recycle Bin: " + listed.error());
+  if (!listed) return fail("Couldn't read the " + std::string(words().trash) + ": " + listed.error());
   // A path trashed k times by one job (two sources of one name replacing
   // each other) brings back its k-th newest item: the one that was there first.
   std::map<std::string, size_t> times_wanted;
@@ -109,7 +110,7 @@ Status<std::string> restore_recycled(const std::vector<std::string>& paths) {
       std::string former = join_path(item.folder, item.name);
       if (same_path(former, wanted) || (resolved && same_path(former, *resolved))) matches.push_back(&item);
     }
-    if (matches.empty()) return fail(display_name(wanted) + " isn't in the Recycle Bin anymore.");
+    if (matches.empty()) return fail(display_name(wanted) + " isn't in the " + std::string(words().trash) + " anymore.");
     // Newest first; among equal times the one listed later counts as newer.
     std::stable_sort(matches.begin(), matches.end(), [](auto* a, auto* b) { return a->deleted > b->deleted; });
     std::vector<const platform::TrashItem*> newest_first;

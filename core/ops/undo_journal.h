@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/ops/undo_entry.h"
-#include "core/result.h"
+#include "base/result.h"
 
 namespace tessel {
 

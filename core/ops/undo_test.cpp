@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ops/file_jobs.h"
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "platform/trash.h"
 
 namespace tessel {
@@ -75,7 +75,7 @@ TEST_F(UndoTest, TrashUndoNeedsTheItemInTheTrash) {
   // Emptying the Trash behind the program's back.
   ASSERT_EQ(system(("rm -rf '" + home.trash() + "'").c_str()), 0);
   auto failed = undo_record(*r.record);
-  EXPECT_EQ(failed.error(), "t.txt isn't in the Recycle Bin anymore.");
+  EXPECT_EQ(failed.error(), "t.txt isn't in the Trash anymore.");
 }
 
 TEST_F(UndoTest, RestoreRefusesATakenPlace) {
@@ -97,7 +97,7 @@ TEST_F(UndoTest, TheNewestOfTwoTrashedItemsComesBack) {
   auto listed = platform::list_trash();
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u);
-  EXPECT_EQ(*undo_record(*second.record), "Restored 1 item from the Recycle Bin");
+  EXPECT_EQ(*undo_record(*second.record), "Restored 1 item from the Trash");
   EXPECT_EQ(read_all(dir / "same.txt"), "second");
   ASSERT_EQ(platform::list_trash()->size(), 1u);
 }

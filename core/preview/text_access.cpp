@@ -4,7 +4,7 @@
 
 #include "core/entries/entry.h"
 #include "core/preview/encodings.h"
-#include "core/preview/error_text.h"
+#include "core/errors/error_text.h"
 #include "platform/preview_io.h"
 
 namespace tessel {

@@ -1,7 +1,7 @@
 #include "core/search/search.h"
 
 #include "core/search/content_match.h"
-#include "core/search/tree_walk.h"
+#include "core/walk/tree_walk.h"
 #include "core/text/utf8.h"
 #include "core/wildcard/wildcard.h"
 

@@ -63,6 +63,24 @@ bool is_ascii(std::string_view s) {
 
 }  // namespace
 
+size_t utf8_sequence_length(std::string_view s, size_t i) { return sequence_length(s, i); }
+
+std::string bytes_from_escapes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    if (b(i) == 0xED && i + 2 < s.size() && (b(i + 1) == 0xB2 || b(i + 1) == 0xB3) && (b(i + 2) & 0xC0) == 0x80) {
+      // U+DC80..U+DCFF: 1110'1101 1011'001x 10xx'xxxx carries the byte's low seven bits and its top bit.
+      out.push_back(static_cast<char>(0x80 | ((b(i + 1) & 1) << 6) | (b(i + 2) & 0x3F)));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
 bool is_valid_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     size_t n = sequence_length(s, i);

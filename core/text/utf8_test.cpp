@@ -26,6 +26,23 @@ TEST(Utf8, LossyReplacesEachBadSequence) {
   }
 }
 
+TEST(Utf8, EscapedBytesComeBack) {
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"x\xED\xB3\xBF", "x\xFF"},                // U+DCFF
+      {"\xED\xB2\x80y\xED\xB3\x83", "\x80y\xC3"},  // U+DC80, U+DCC3
+      {"\xED\x9F\xBF", "\xED\x9F\xBF"},           // U+D7FF is a real character
+      {"\xED\xB2", "\xED\xB2"},                  // cut short: left alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(bytes_from_escapes(c.in), c.want);
+  }
+}
+
 TEST(Utf8, LowerCaseUsesFullUnicodeMapping) {
   EXPECT_EQ(to_lower("JPG"), "jpg");
   EXPECT_EQ(to_lower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ -> été

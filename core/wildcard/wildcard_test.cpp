@@ -1,4 +1,4 @@
-#include "core/wildcard/reference_glob_for_tests.h"
+#include "test_support/reference_glob.h"
 #include "core/wildcard/wildcard.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-// Folder handles for walks and regular-file reads. A folder is opened with
-// openat relative to its parent; readdir's d_type gives each child's kind,
-// so a walk reads attributes only of the entries it reports.
+// Folder handles for walks. A folder is opened with openat relative to its
+// parent; readdir's d_type gives each child's kind, so a walk reads
+// attributes only of the entries it reports.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/analysis_fs.h"
+#include "platform/posix/read_file_posix.h"
 
 namespace tessel::platform {
 
@@ -30,7 +31,7 @@ ChildKind kind_of(unsigned char d_type) {
 
 class PosixDirHandle final : public DirHandle {
  public:
-  PosixDirHandle(DIR* dir, uint64_t device) : dir_(dir), device_(device) {}
+  PosixDirHandle(DIR* dir, uint64_t device, uint64_t identity) : dir_(dir), device_(device), identity_(identity) {}
   ~PosixDirHandle() override { closedir(dir_); }
 
   int fd() const { return dirfd(dir_); }
@@ -64,6 +65,7 @@ class PosixDirHandle final : public DirHandle {
   }
 
   uint64_t device() const override { return device_; }
+  uint64_t identity() const override { return identity_; }
   bool on_pseudo_filesystem() const override {
     // statfs of the folder's own path would resolve it again; /proc/self/fd
     // names the open handle itself.
@@ -73,6 +75,7 @@ class PosixDirHandle final : public DirHandle {
  private:
   DIR* dir_;
   uint64_t device_;
+  uint64_t identity_;
 };
 
 SysResult<std::unique_ptr<DirHandle>> wrap_dir(int fd) {
@@ -89,7 +92,7 @@ SysResult<std::unique_ptr<DirHandle>> wrap_dir(int fd) {
     close(fd);
     return fail(error_from_code(err));
   }
-  return std::unique_ptr<DirHandle>(new PosixDirHandle(dir, st.st_dev));
+  return std::unique_ptr<DirHandle>(new PosixDirHandle(dir, st.st_dev, st.st_ino));
 }
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -102,73 +105,13 @@ SysResult<std::unique_ptr<DirHandle>> DirHandle::open(const std::string& path, F
 }
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open_child(const DirHandle& parent, const std::string& name) {
-  const auto& p = static_cast<const PosixDirHandle&>(parent);
-  return wrap_dir(::openat(p.fd(), name.c_str(), kDirFlags | O_NOFOLLOW));
+  return wrap_dir(::openat(dir_fd(parent), name.c_str(), kDirFlags | O_NOFOLLOW));
 }
 
-ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.fd_;
-    size_ = other.size_;
-    other.fd_ = -1;
-  }
-  return *this;
+SysResult<std::unique_ptr<DirHandle>> DirHandle::open_parent(const DirHandle& child) {
+  return wrap_dir(::openat(dir_fd(child), "..", kDirFlags));
 }
 
-ReadFile::~ReadFile() {
-  if (fd_ >= 0) close(fd_);
-}
-
-SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path, Seen seen) {
-  // The kind is checked before the object is opened, so a FIFO or a device
-  // is never opened at all; O_NONBLOCK keeps even a swap in between from
-  // blocking, and fstat confirms what was opened.
-  struct stat st;
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  if (seen == Seen::Regular) {
-    flags |= O_NOFOLLOW;
-  } else {
-    if (fstatat(dirfd, path, &st, 0) != 0) return fail(error_from_code(errno));
-    if (S_ISDIR(st.st_mode)) return fail(error_from_code(EISDIR));
-    if (!S_ISREG(st.st_mode)) return fail(error_with_text("not a regular file"));
-  }
-  int fd = ::openat(dirfd, path, flags);
-  if (fd < 0) return fail(error_from_code(errno));
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return fail(error_with_text("not a regular file"));
-  }
-  return ReadFile(fd, static_cast<uint64_t>(st.st_size));
-}
-
-SysResult<ReadFile> ReadFile::open(const std::string& path, Seen seen) {
-  if (path.empty()) return fail(error_from_code(ENOENT));
-  return open_at(AT_FDCWD, path.c_str(), seen);
-}
-
-SysResult<ReadFile> ReadFile::open_child(const DirHandle& dir, const std::string& name, Seen seen) {
-  return open_at(static_cast<const PosixDirHandle&>(dir).fd(), name.c_str(), seen);
-}
-
-SysResult<size_t> ReadFile::read(void* buffer, size_t n) {
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer, n);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) return fail(error_from_code(errno));
-  }
-}
-
-SysResult<size_t> ReadFile::read_full(void* buffer, size_t n) {
-  size_t total = 0;
-  auto* p = static_cast<char*>(buffer);
-  while (total < n) {
-    auto got = read(p + total, n - total);
-    if (!got) return fail(std::move(got).error());
-    if (*got == 0) break;
-    total += *got;
-  }
-  return total;
-}
+int dir_fd(const DirHandle& dir) { return static_cast<const PosixDirHandle&>(dir).fd(); }
 
 }  // namespace tessel::platform

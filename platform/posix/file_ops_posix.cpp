@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/file_ops.h"
+#include "platform/posix/read_file_posix.h"
 
 namespace tessel::platform {
 
@@ -151,20 +152,10 @@ FileCopier::~FileCopier() {
 }
 
 FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::string& from, const std::string& to) {
-  // O_NONBLOCK: a pipe swapped in after the caller looked must not hang us;
-  // it has no effect on a regular file.
-  int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return fail(Failure{Side::Source, error_from_code(errno)});
   struct stat st;
-  if (fstat(in, &st) != 0) {
-    int err = errno;
-    close(in);
-    return fail(Failure{Side::Source, error_from_code(err)});
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(in);
-    return fail(Failure{Side::Source, error_with_text("not a regular file")});
-  }
+  auto opened = open_regular(AT_FDCWD, from.c_str(), Seen::Unknown, st);
+  if (!opened) return fail(Failure{Side::Source, std::move(opened).error()});
+  int in = *opened;
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
     int err = errno;

@@ -10,31 +10,29 @@
 #include <cstdint>
 
 #include "platform/archive_fs.h"
+#include "platform/posix/read_file_posix.h"
 #include "platform/preview_io.h"
 
 namespace tessel::platform {
 
 namespace {
 
-constexpr const char* kSpecialFileText = "Tessel doesn't open special files such as pipes and devices";
-
 bool is_special(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode); }
 
 ContentError open_error(SysError e) { return ContentError{IoStage::Open, std::move(e)}; }
 ContentError read_error(SysError e) { return ContentError{IoStage::Read, std::move(e)}; }
 
-// Opens for reading without blocking on a FIFO, then refuses anything that
-// is not a regular file or a folder.
+// Opens a regular file for reading (read_file.h); a folder fails at the
+// read stage, as reading it would.
 Result<int, ContentError> open_checked(const std::string& path, struct stat& st) {
   if (path.empty()) return fail(open_error(error_from_code(ENOENT)));
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return fail(open_error(error_from_code(errno)));
-  if (fstat(fd, &st) != 0) st.st_size = 0, st.st_mode = S_IFREG;  // length unknown: 0
-  if (is_special(st.st_mode)) {
-    close(fd);
-    return fail(open_error(error_with_text(kSpecialFileText)));
+  auto fd = open_regular(AT_FDCWD, path.c_str(), Seen::Unknown, st);
+  if (!fd) {
+    SysError e = std::move(fd).error();
+    if (e.code == EISDIR) return fail(read_error(std::move(e)));
+    return fail(open_error(std::move(e)));
   }
-  return fd;
+  return *fd;
 }
 
 bool write_all(int fd, const std::string& bytes, off_t at) {
@@ -199,13 +197,7 @@ SysResult<Ok> replace_file_contents(const std::string& path, const std::string& 
 
 Result<int, ContentError> open_read_descriptor(const std::string& path) {
   struct stat st;
-  auto opened = open_checked(path, st);
-  if (!opened) return opened;
-  if (S_ISDIR(st.st_mode)) {
-    close(*opened);
-    return fail(read_error(error_from_code(EISDIR)));
-  }
-  return opened;
+  return open_checked(path, st);
 }
 
 void close_descriptor(int fd) {

@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "platform/run_program.h"
+#include "platform/spawn.h"
 
 extern char** environ;
 
@@ -63,33 +64,6 @@ std::vector<sock_filter> special_file_filter() {
   f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
   for (size_t i : to_deny) f[i].jt = static_cast<uint8_t>(deny - i - 1);
   return f;
-}
-
-// The program's path: `program` itself when it names a path, else the first
-// executable regular file of that name in PATH.
-SysResult<std::string> find_program(const std::string& program) {
-  if (program.empty()) return fail(error_from_code(ENOENT));
-  if (program.find('/') != std::string::npos) return program;
-  const char* env = getenv("PATH");
-  std::string path = env && *env ? env : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  int last_error = ENOENT;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir;
-    candidate += '/';
-    candidate += program;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-      last_error = EACCES;
-    }
-    start = end + 1;
-  }
-  return fail(error_from_code(last_error));
 }
 
 std::vector<std::string> child_environment() {

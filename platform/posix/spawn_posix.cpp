@@ -28,11 +28,6 @@ namespace tessel::platform {
 
 namespace {
 
-bool is_executable_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 // Owns the C arrays that posix_spawn takes.
 struct CArgs {
   std::vector<std::string> storage;
@@ -121,11 +116,19 @@ int64_t now_ms() {
 
 }  // namespace
 
-std::optional<std::string> find_program(const std::string& name) {
-  if (name.empty()) return std::nullopt;
+SysResult<std::string> find_program(const std::string& name) {
+  if (name.empty()) return fail(error_from_code(ENOENT));
+  int last_error = ENOENT;
+  auto usable = [&last_error](const std::string& candidate) {
+    struct stat st;
+    if (stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    last_error = EACCES;
+    return false;
+  };
   if (name.find('/') != std::string::npos) {
-    if (is_executable_file(name)) return name;
-    return std::nullopt;
+    if (usable(name)) return name;
+    return fail(error_from_code(last_error));
   }
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -137,9 +140,9 @@ std::optional<std::string> find_program(const std::string& name) {
     start = end + 1;
     if (dir.empty() || dir[0] != '/') continue;  // never the current folder
     std::string candidate = dir + "/" + name;
-    if (is_executable_file(candidate)) return candidate;
+    if (usable(candidate)) return candidate;
   }
-  return std::nullopt;
+  return fail(error_from_code(last_error));
 }
 
 Status<SysError> spawn_detached(const SpawnRequest& request) {

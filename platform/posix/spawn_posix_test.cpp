@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "core/launch/stand_ins_for_tests.h"
+#include "test_support/stand_ins.h"
 #include "platform/spawn.h"
 
 namespace tessel::platform {
@@ -115,10 +115,16 @@ TEST(FindProgram, SearchesOnlyAbsoluteFoldersOfPath) {
   std::filesystem::current_path(cwd_dir.path());
   env.set("PATH", ":.:" + s.bin());
   std::string rec = s.add_recorder("rec");
-  EXPECT_EQ(find_program("rec"), rec);
-  EXPECT_EQ(find_program("here-only"), std::nullopt);  // the current folder is never searched
-  EXPECT_EQ(find_program("./here-only"), "./here-only");  // a path is taken as given
-  EXPECT_EQ(find_program(""), std::nullopt);
+  ASSERT_TRUE(find_program("rec"));
+  EXPECT_EQ(*find_program("rec"), rec);
+  EXPECT_FALSE(find_program("here-only"));  // the current folder is never searched
+  ASSERT_TRUE(find_program("./here-only"));  // a path is taken as given
+  EXPECT_EQ(*find_program("./here-only"), "./here-only");
+  EXPECT_FALSE(find_program(""));
+  testing::write_file(s.bin() + "/no-exec", "#!/bin/sh\n");
+  chmod((s.bin() + "/no-exec").c_str(), 0644);
+  ASSERT_FALSE(find_program("no-exec"));
+  EXPECT_EQ(find_program("no-exec").error().kind, ErrorKind::PermissionDenied);
   std::filesystem::current_path(old);
 }
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "core/ops/ops_test_support.h"
+#include "test_support/ops_fixtures.h"
 #include "platform/posix/trash_info_posix.h"
 
 namespace tessel::platform {

@@ -1,6 +1,5 @@
 // The entry of the desktop module: `tessel serve …`, `tessel open-with PATH`
 // and `tessel [FOLDER]`.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
+#include "platform/stop_signals.h"
 #include "shell/gtk/desktop_app.h"
 #include "shell/open_with/open_with.h"
 #include "shell/http/serve.h"
@@ -16,18 +16,10 @@
 namespace {
 
 // With TESSEL_TEST_HOOKS=1 the tests get one extra command, `test_emit`
-// {channel, payload}, which sends an event as a job or search would; and,
-// while the launching area has not registered `launch_args`, a stand-in
-// answering the launch arguments, so the page's first listing can be
-// tested on a fixture folder.
+// {channel, payload}, which sends an event as a job or search would.
 void add_test_hooks(tessel::Backend& backend) {
   const char* on = std::getenv("TESSEL_TEST_HOOKS");
   if (!on || std::string(on) != "1") return;
-  if (!backend.has_command("launch_args")) {
-    backend.add("launch_args", [](const tessel::Call& call) -> tessel::CommandResult {
-      return tessel::to_json(call.backend.launch_args());
-    });
-  }
   backend.add("test_emit", [](const tessel::Call& call) -> tessel::CommandResult {
     auto args = call.args.decode<std::string, std::string>("channel", "payload");
     if (!args) return tessel::fail(args.error());
@@ -46,12 +38,7 @@ int serve(const std::vector<std::string>& words) {
   }
   // Blocked before the backend's threads start, so that only the server's
   // signal thread takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  tessel::platform::block_stop_signals();
   tessel::Backend backend(options.launch_args);
   add_test_hooks(backend);
   backend.start();

@@ -1,11 +1,6 @@
 #include "shell/http/local_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace tessel::http {
@@ -14,46 +9,23 @@ Result<LocalFile, FileError> LocalFile::open(const std::string& path) {
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
     return fail(FileError{FileRefusal::NotFound, "not an absolute path"});
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    int err = errno;
-    FileRefusal kind = (err == EACCES || err == EPERM) ? FileRefusal::Forbidden : FileRefusal::NotFound;
-    return fail(FileError{kind, std::strerror(err)});
+  auto file = platform::ReadFile::open(path);
+  if (!file) {
+    const platform::SysError& e = file.error();
+    // Not ours to read: refused access, a folder, a special file. Anything
+    // else (missing, a dangling link, a bad path) is simply not there.
+    bool refused = e.kind == platform::ErrorKind::PermissionDenied || e.code == 0 || e.code == EISDIR;
+    return fail(FileError{refused ? FileRefusal::Forbidden : FileRefusal::NotFound, e.text});
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(FileError{FileRefusal::Forbidden, "not a regular file"});
-  }
-  FileStamp stamp{static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                  static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_ino)};
-  return LocalFile(fd, stamp);
-}
-
-LocalFile::LocalFile(LocalFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), stamp_(other.stamp_) {}
-
-LocalFile& LocalFile::operator=(LocalFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    stamp_ = other.stamp_;
-  }
-  return *this;
-}
-
-LocalFile::~LocalFile() {
-  if (fd_ >= 0) ::close(fd_);
+  return LocalFile(std::move(file).value());
 }
 
 long LocalFile::read_at(uint64_t offset, char* buf, size_t len) const {
-  for (;;) {
-    ssize_t n = ::pread(fd_, buf, len, static_cast<off_t>(offset));
-    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-  }
+  auto got = file_.read_at(offset, buf, len);
+  return got ? static_cast<long>(*got) : -1;
 }
 
-int LocalFile::release() { return std::exchange(fd_, -1); }
+int LocalFile::release() { return file_.release(); }
 
 std::string_view content_type_for(std::string_view name) {
   struct Type {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
+#include "base/result.h"
+#include "platform/read_file.h"
 #include "shell/http/validators.h"
 
 namespace tessel::http {
@@ -24,28 +25,24 @@ struct FileError {
 // An open regular file, read-only; closed when destroyed.
 class LocalFile {
  public:
-  // Only regular files are opened: the file is opened non-blocking (so a
-  // FIFO cannot hang us) and checked with fstat before anything is read.
+  // Only regular files are opened (platform::ReadFile: a FIFO can't hang
+  // us, a device is never read).
   static Result<LocalFile, FileError> open(const std::string& path);
 
-  LocalFile(LocalFile&& other) noexcept;
-  LocalFile& operator=(LocalFile&& other) noexcept;
-  LocalFile(const LocalFile&) = delete;
-  LocalFile& operator=(const LocalFile&) = delete;
-  ~LocalFile();
-
-  uint64_t size() const { return stamp_.size; }
+  uint64_t size() const { return file_.size_at_open(); }
   // Size, time and identity at opening, for the cache validators.
-  const FileStamp& stamp() const { return stamp_; }
+  FileStamp stamp() const {
+    const platform::OpenedVersion& v = file_.version_at_open();
+    return FileStamp{file_.size_at_open(), v.mtime_sec, v.mtime_nsec, v.inode};
+  }
   // Reads up to `len` bytes at `offset`; the count read, or -1 on failure.
   long read_at(uint64_t offset, char* buf, size_t len) const;
   // Gives up ownership of the descriptor (for streams that close it).
   int release();
 
  private:
-  LocalFile(int fd, const FileStamp& stamp) : fd_(fd), stamp_(stamp) {}
-  int fd_ = -1;
-  FileStamp stamp_;
+  explicit LocalFile(platform::ReadFile file) : file_(std::move(file)) {}
+  platform::ReadFile file_;
 };
 
 // The content type for a file name, by its extension; octet-stream when

@@ -1,13 +1,14 @@
 #include "shell/http/serve.h"
 
 #include <httplib.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "app/backend.h"
@@ -15,6 +16,8 @@
 #include "shell/http/auth.h"
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
+#include "shell/http/gated_server.h"
+#include "platform/stop_signals.h"
 #include "shell/page/page_assets.h"
 
 namespace tessel::http {
@@ -59,7 +62,11 @@ void serve_asset(const httplib::Request& req, httplib::Response& res) {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
+// A refused request also ends its connection, so that whoever sent it keeps
+// nothing of the server's.
 void refuse(httplib::Response& res, int status, const std::string& message, bool json) {
+  GatedServer::close_connection_after();
+  res.set_header("Connection", "close");
   res.status = status;
   if (json) {
     res.set_content("{\"err\":" + json_string(message) + "}", kJsonType);
@@ -68,9 +75,36 @@ void refuse(httplib::Response& res, int status, const std::string& message, bool
   }
 }
 
+// The largest request body: an edited file's text (the editor opens up to
+// 16 MiB) written as a JSON string.
+constexpr size_t kMaxBody = size_t{64} << 20;
+
+// Open event streams at once; a newer one closes the oldest (a page that
+// reloads opens a new one before the server notices the old one is gone).
+constexpr size_t kMaxEventStreams = 8;
+
+// The header and the query parameter that carry the page secret.
+constexpr const char* kSecretHeader = "X-Tessel-Secret";
+constexpr const char* kSecretParam = "k";
+
+bool is_protected_route(const std::string& path) {
+  return path.rfind("/call/", 0) == 0 || path == "/events" || path.rfind("/file/", 0) == 0;
+}
+
+// Three secrets keep the server to the user who started it:
+// - the printed token works once and signs the browser in;
+// - the session cookie lets that browser load the page. A browser sends
+//   cookies to every port of a host, so any other local web server the
+//   user visits receives it too: it is not enough for anything else;
+// - the page secret is given to the page only, in the fragment of the
+//   address it is sent to after signing in (a fragment never leaves the
+//   browser). The page keeps it in its own origin's storage and sends it
+//   with every call (a header), its event stream and its file addresses
+//   (a query parameter, since those requests can carry no header).
 class ServeDoor {
  public:
-  ServeDoor(Backend& backend) : backend_(backend), url_token_(random_token()), session_(random_token()) {}
+  ServeDoor(Backend& backend)
+      : backend_(backend), url_token_(random_token()), session_(random_token()), page_secret_(random_token()) {}
 
   int run(int port);
 
@@ -79,14 +113,23 @@ class ServeDoor {
   void call(const httplib::Request& req, httplib::Response& res);
   void events(httplib::Response& res);
   std::string cookie_name() const { return "tessel_" + std::to_string(port_); }
+  bool has_page_secret(const httplib::Request& req) const;
 
   Backend& backend_;
-  httplib::Server server_;
+  GatedServer server_;
   const std::string url_token_;
   const std::string session_;
+  const std::string page_secret_;
   std::atomic<bool> token_used_{false};
   int port_ = 0;
+  std::mutex streams_mutex_;
+  std::deque<std::shared_ptr<EventQueue>> streams_;
 };
+
+bool ServeDoor::has_page_secret(const httplib::Request& req) const {
+  if (req.has_header(kSecretHeader)) return same_secret(req.get_header_value(kSecretHeader), page_secret_);
+  return req.has_param(kSecretParam) && same_secret(req.get_param_value(kSecretParam), page_secret_);
+}
 
 httplib::Server::HandlerResponse ServeDoor::check(const httplib::Request& req, httplib::Response& res) {
   using R = httplib::Server::HandlerResponse;
@@ -104,25 +147,37 @@ httplib::Server::HandlerResponse ServeDoor::check(const httplib::Request& req, h
   auto cookie = cookie_value(req.get_header_value("Cookie"), cookie_name());
   bool signed_in = cookie && same_secret(*cookie, session_);
   if (req.path == "/" && req.has_param("token")) {
+    // The token works once to sign a browser in; the browser signed in with
+    // it may open the printed address again (a new tab) and is given the
+    // page secret again. A cookie without the token gets nothing here.
+    bool right = same_secret(req.get_param_value("token"), url_token_);
+    bool fresh = right && (signed_in || !token_used_.exchange(true));
+    if (!fresh) {
+      refuse(res, 403,
+             "This address is wrong or was already used. Stop tessel serve and start it again for a new one.",
+             false);
+      return R::Handled;
+    }
     if (!signed_in) {
-      bool fresh = same_secret(req.get_param_value("token"), url_token_) && !token_used_.exchange(true);
-      if (!fresh) {
-        refuse(res, 403,
-               "This address is wrong or was already used. Stop tessel serve and start it again for a new one.",
-               false);
-        return R::Handled;
-      }
       res.set_header("Set-Cookie", cookie_name() + "=" + session_ + "; HttpOnly; SameSite=Strict; Path=/");
     }
-    // The token leaves the address bar and the history at once.
-    res.set_redirect("/", 303);
+    // The token leaves the address bar and the history at once; the page
+    // takes the secret from the fragment and drops it too.
+    res.set_redirect("/#" + std::string(kSecretParam) + "=" + page_secret_, 303);
     res.set_header("Cache-Control", "no-store");
     return R::Handled;
   }
-  if (!signed_in) {
+  if (!signed_in || (is_protected_route(req.path) && !has_page_secret(req))) {
     refuse(res, 403, "Open the address that tessel serve printed when it started.", api);
     return R::Handled;
   }
+  // Refused before it is read (the library would read a body past its limit
+  // to the end before answering).
+  if (req.get_header_value<uint64_t>("Content-Length") > kMaxBody) {
+    refuse(res, 413, "This request is too large.", api);
+    return R::Handled;
+  }
+  if (is_protected_route(req.path)) GatedServer::trust_connection();
   return R::Unhandled;
 }
 
@@ -146,6 +201,14 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
 
 void ServeDoor::events(httplib::Response& res) {
   auto queue = std::make_shared<EventQueue>();
+  {
+    std::lock_guard lock(streams_mutex_);
+    while (!streams_.empty() && streams_.size() >= kMaxEventStreams) {
+      streams_.front()->close();
+      streams_.pop_front();
+    }
+    streams_.push_back(queue);
+  }
   uint64_t token = backend_.events().subscribe(
       [queue](std::string_view channel, const std::string& payload) { queue->push(channel, payload); });
   res.set_header("Cache-Control", "no-store");
@@ -164,14 +227,14 @@ void ServeDoor::events(httplib::Response& res) {
       [this, queue, token](bool) {
         backend_.events().unsubscribe(token);
         queue->close();
+        std::lock_guard lock(streams_mutex_);
+        std::erase(streams_, queue);
       });
 }
 
 int ServeDoor::run(int port) {
   server_.set_socket_options(socket_options);
-  // Calls block their thread until answered, and each open page holds one
-  // thread for its event stream.
-  server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server_.set_payload_max_length(kMaxBody);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     return check(req, res);
   });
@@ -197,14 +260,8 @@ int ServeDoor::run(int port) {
   std::fprintf(stderr, "Tessel is serving on 127.0.0.1:%d. Open the address above; Ctrl+C stops it.\n", port_);
 
   // Signals are taken by one thread, which stops the server.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  std::thread([this, stop_signals] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
+  std::thread([] {
+    platform::wait_for_stop_signal();
     // Stopping ends the process at once, as closing the window does: calls
     // under way and open event streams are dropped, nothing is kept.
     std::fflush(stdout);
@@ -249,12 +306,7 @@ bool parse_serve_args(const std::vector<std::string>& words, ServeOptions& out, 
 
 int run_serve(Backend& backend, const ServeOptions& options) {
   // Blocked before any thread starts, so only the signal thread takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  platform::block_stop_signals();
   ServeDoor door(backend);
   return door.run(options.port);
 }

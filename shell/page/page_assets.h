@@ -22,10 +22,11 @@ const Asset* find_asset(std::string_view path);
 std::string inflate(const Asset& asset);
 
 // Content security policy of the page served by `tessel serve`: everything
-// from its own origin (the file route included), inline styles allowed.
+// from its own origin (the file route included), inline styles allowed, and
+// no other page may frame it (a frame could be made to click for the user).
 inline constexpr const char* kServeCsp =
     "default-src 'self'; img-src 'self' data: blob:; media-src 'self' blob:; frame-src 'self'; "
-    "font-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self'";
+    "font-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'";
 
 // Content security policy of the page in the desktop window, where local
 // files come from the asset: scheme and media from the loopback route.

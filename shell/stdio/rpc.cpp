@@ -1,14 +1,12 @@
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include <iostream>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/backend.h"
 #include "app/json.h"
+#include "app/json_read.h"
 #include "shell/stdio/line_writer.h"
 #include "shell/stdio/stdio_door.h"
 
@@ -16,12 +14,56 @@ namespace tessel {
 
 namespace {
 
-std::string raw_json(const rapidjson::Value& v) {
-  rapidjson::StringBuffer buf;
-  rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-  v.Accept(w);
-  return std::string(buf.GetString(), buf.GetSize());
-}
+// The longest request line read. The largest real request is an edited
+// file's text (the editor opens up to 16 MiB) written as a JSON string.
+constexpr size_t kMaxLine = size_t{64} << 20;
+
+// Reads standard input line by line, never holding more than kMaxLine of a
+// line: the rest of a longer one is read past and dropped.
+class LineReader {
+ public:
+  enum class Got { Line, TooLong, End };
+
+  explicit LineReader(std::FILE* in) : in_(in), buffer_(size_t{1} << 16) {}
+
+  Got next(std::string& line) {
+    line.clear();
+    bool any = false;
+    bool too_long = false;
+    for (;;) {
+      if (pos_ == len_ && !fill()) {
+        if (!any) return Got::End;
+        return too_long ? Got::TooLong : Got::Line;
+      }
+      any = true;
+      const char* start = buffer_.data() + pos_;
+      const char* newline = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+      const size_t take = newline ? static_cast<size_t>(newline - start) : len_ - pos_;
+      if (!too_long && line.size() + take > kMaxLine) {
+        too_long = true;
+        std::string().swap(line);
+      }
+      if (!too_long) line.append(start, take);
+      pos_ += take;
+      if (newline) {
+        ++pos_;
+        return too_long ? Got::TooLong : Got::Line;
+      }
+    }
+  }
+
+ private:
+  bool fill() {
+    pos_ = 0;
+    len_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    return len_ > 0;
+  }
+
+  std::FILE* in_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+};
 
 // Writes the answer line of one call; a result, which may be megabytes of
 // text, is written where it lies.
@@ -33,38 +75,40 @@ void write_answer(LineWriter& out, const std::string& id, const Reply& reply) {
   }
 }
 
+const RawMember* member(const std::vector<RawMember>& members, std::string_view key) {
+  for (const auto& m : members) {
+    if (m.key == key) return &m;
+  }
+  return nullptr;
+}
+
 // Reads one request line and hands it to the backend; a malformed line is
-// answered with an error line and the session goes on.
+// answered with an error line and the session goes on. The id comes back
+// exactly as it was written (a number of 30 digits stays those digits), and
+// the arguments go to the backend as their own text, never re-encoded.
 void handle_line(Backend& backend, LineWriter& out, const std::string& line) {
-  rapidjson::Document doc;
-  doc.Parse<rapidjson::kParseValidateEncodingFlag>(line.data(), line.size());
-  if (doc.HasParseError()) {
-    write_answer(out, "null",
-                 {false, std::string("invalid request: ") + rapidjson::GetParseError_En(doc.GetParseError())});
+  auto members = raw_members(line);
+  if (!members) {
+    write_answer(out, "null", {false, "invalid request: " + members.error()});
     return;
   }
-  if (!doc.IsObject()) {
-    write_answer(out, "null", {false, "invalid request: expected an object"});
-    return;
-  }
-  auto id_it = doc.FindMember("id");
-  std::string id = id_it == doc.MemberEnd() ? "null" : raw_json(id_it->value);
-  auto cmd_it = doc.FindMember("cmd");
-  if (cmd_it == doc.MemberEnd() || !cmd_it->value.IsString()) {
+  const RawMember* id_member = member(*members, "id");
+  std::string id = id_member ? std::string(id_member->text) : "null";
+  const RawMember* cmd = member(*members, "cmd");
+  rapidjson::Document name;
+  if (!cmd || !parse_json(cmd->text, name) || !name.IsString()) {
     write_answer(out, id, {false, "invalid request: cmd must be the command's name"});
     return;
   }
-  std::string args = "{}";
-  auto args_it = doc.FindMember("args");
-  if (args_it != doc.MemberEnd() && !args_it->value.IsNull()) args = raw_json(args_it->value);
-  backend.invoke(cmd_it->value.GetString(), std::move(args),
+  const RawMember* args = member(*members, "args");
+  std::string args_text = args && args->text != "null" ? std::string(args->text) : "{}";
+  backend.invoke(std::string(name.GetString(), name.GetStringLength()), std::move(args_text),
                  [&out, id](Reply reply) { write_answer(out, id, reply); });
 }
 
 }  // namespace
 
 int run_rpc(Backend& backend) {
-  std::ios::sync_with_stdio(false);
   // Shared with the event listener, which may outlive this function on an
   // emitting thread.
   auto writer = std::make_shared<LineWriter>(stdout);
@@ -72,8 +116,16 @@ int run_rpc(Backend& backend) {
   uint64_t token = backend.events().subscribe([writer](std::string_view channel, const std::string& payload) {
     writer->write_parts({"{\"event\":", json_string(channel), ",\"payload\":", payload, "}"});
   });
+  LineReader in(stdin);
   std::string line;
-  while (std::getline(std::cin, line)) {
+  for (;;) {
+    const LineReader::Got got = in.next(line);
+    if (got == LineReader::Got::End) break;
+    if (got == LineReader::Got::TooLong) {
+      write_answer(out, "null",
+                   {false, "invalid request: the line is longer than " + std::to_string(kMaxLine >> 20) + " MiB"});
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     handle_line(backend, out, line);

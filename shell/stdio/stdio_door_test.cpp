@@ -83,6 +83,36 @@ TEST(StdioDoor, RpcAnswersEveryLineAndSurvivesBadOnes) {
   EXPECT_EQ(lines[5].rfind(R"({"id":null,"err":"invalid request: )", 0), 0u);
 }
 
+// Hostile request lines are answered, not crashed on or grown without bound;
+// ids come back exactly as written.
+TEST(StdioDoor, RpcBoundsDepthAndLineLengthAndEchoesIds) {
+  std::string deep_object;
+  for (int i = 0; i < 100000; ++i) deep_object += R"({"a":)";
+  const std::string deep_args = R"({"id":1,"cmd":"stat","args":{"path":)" + std::string(100000, '[') + "}}\n";
+  const std::string deep_line = R"({"id":2,"x":)" + deep_object + "\n";
+  // A line past the limit is dropped whole, its end included; the next one is read.
+  const std::string long_line = R"({"id":3,"cmd":"stat","args":{"path":")" + std::string(65u << 20, 'a') + "\"}}\n";
+  const std::string input = deep_args + deep_line + long_line +
+                            R"({"id":123456789012345678901234567890,"cmd":"nope"})" "\n"
+                            R"({"id" : {"n": 1.50, "s":"\u00e9"},"cmd":"nope"})" "\n";
+  ProcessResult r = run_process({tessel_bin(), "rpc"}, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), 5u) << r.out.substr(0, 2000);
+  EXPECT_EQ(lines[0], R"({"id":123456789012345678901234567890,"err":"command nope not handled"})");
+  EXPECT_EQ(lines[1], R"({"id":null,"err":"invalid request: nested deeper than 64 levels"})");
+  EXPECT_EQ(lines[2], lines[1]);
+  EXPECT_EQ(lines[3], R"({"id":null,"err":"invalid request: the line is longer than 64 MiB"})");
+  EXPECT_EQ(lines[4], R"({"id":{"n": 1.50, "s":"\u00e9"},"err":"command nope not handled"})");
+}
+
+TEST(StdioDoor, CallRefusesDeepArguments) {
+  ProcessResult r = run_process({tessel_bin(), "call", "stat", std::string(100000, '[')});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "invalid arguments for command stat: nested deeper than 64 levels\n");
+}
+
 // Tests run as root, which may open anything; refused access is provoked by
 // running the executable as the unprivileged user "nobody".
 TEST(StdioDoor, RefusedAccessAsAnUnprivilegedUser) {
@@ -101,7 +131,7 @@ TEST(StdioDoor, RefusedAccessAsAnUnprivilegedUser) {
   };
   ProcessResult locked = as_nobody(dir / "locked");
   EXPECT_EQ(locked.status, 1);
-  EXPECT_EQ(locked.err, "Windows won't let Tessel open " + (dir / "locked") + ". It may need administrator rights.\n");
+  EXPECT_EQ(locked.err, "The system won't let Tessel open " + (dir / "locked") + ". It may need administrator rights.\n");
 
   // The folder opens, but no object in it can be described: each is left out.
   ProcessResult names = as_nobody(dir / "names-only");

@@ -195,10 +195,23 @@ describe('command bar', () => {
 
   it('shows the Advanced group only in Advanced mode and offers only commands that are built', async () => {
     await openTree();
-    // New folder, copy, move, delete, compress, compare, multi-rename and
-    // checksums are not part of the page yet: the registry holds no entry.
-    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual(['Rename', 'Dual pane', 'Terminal']);
+    // Compare and checksums are not part of the page yet: the registry holds no entry.
+    expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual([
+      'New folder',
+      'Copy to',
+      'Move to',
+      'Rename',
+      'Delete',
+      'Compress',
+      'Dual pane',
+      'Multi-rename',
+      'Terminal',
+    ]);
     expect(await cmd('Terminal').isVisible()).toBe(false);
+    expect(await cmd('Multi-rename').isVisible()).toBe(false);
+    const titles = await page.locator('.commandbar .cmd').evaluateAll((b) => b.map((x) => x.getAttribute('title')));
+    expect(titles.slice(0, 6)).toEqual(['New folder (F7)', 'Copy to… (F5)', 'Move to… (F6)', 'Rename', 'Delete to Trash (Del)', 'Compress to ZIP']);
+    expect(titles[7]).toBe('Rename many files (Ctrl+M)');
     expect(await cmd('Rename').isEnabled()).toBe(true);
     // A tooltip names a key only when the key table binds one.
     expect(await cmd('Rename').getAttribute('title')).toBe('Rename');

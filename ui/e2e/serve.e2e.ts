@@ -1,6 +1,7 @@
 // `tessel serve` in a real browser: the page, its commands and events, the
 // file route, and the refusals that keep other sites and hosts out.
-import { request as httpRequest } from 'node:http';
+import { createServer, request as httpRequest } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -13,6 +14,7 @@ let browser: Browser;
 let context: BrowserContext;
 let page: Page;
 let cookie: string;
+let secret: string; // the page secret, which only the page holds
 
 beforeAll(async () => {
   fx = makeFixture();
@@ -24,6 +26,7 @@ beforeAll(async () => {
   await page.waitForSelector('#app[data-ready="true"]');
   const c = (await context.cookies()).find((k) => k.name === `tessel_${server.port}`)!;
   cookie = `${c.name}=${c.value}`;
+  secret = (await page.evaluate(() => sessionStorage.getItem('tessel.serve.secret')))!;
 });
 
 afterAll(async () => {
@@ -72,6 +75,7 @@ describe('the page over tessel serve', () => {
   it('serves the page with its content security policy', async () => {
     const res = await page.request.get(`${server.origin}/`);
     expect(res.headers()['content-security-policy']).toMatch(/^default-src 'self'; /);
+    expect(res.headers()['content-security-policy']).toContain("frame-ancestors 'none'");
     expect(res.headers()['content-type']).toBe('text/html; charset=utf-8');
     const icon = await page.request.get(`${server.origin}/favicon.svg`);
     expect(icon.headers()['content-type']).toBe('image/svg+xml');
@@ -148,14 +152,14 @@ describe('the page over tessel serve', () => {
   });
 
   it('refuses folders and missing files on the file route', async () => {
-    const status = async (p: string) => (await raw('GET', `/file${encodeURI(p)}`, { Cookie: cookie })).status;
+    const status = async (p: string) => (await raw('GET', `/file${encodeURI(p)}?k=${secret}`, { Cookie: cookie })).status;
     expect(await status(join(fx.folder, 'Sub Folder'))).toBe(403);
     expect(await status(join(fx.folder, 'nothing.txt'))).toBe(404);
-    expect((await raw('GET', `/file${encodeURI(join(fx.folder, 'notes.txt'))}`, { Cookie: cookie, Range: 'bytes=99-' })).status).toBe(416);
+    expect((await raw('GET', `/file${encodeURI(join(fx.folder, 'notes.txt'))}?k=${secret}`, { Cookie: cookie, Range: 'bytes=99-' })).status).toBe(416);
   });
 
   it('answers HEAD without a body and refuses writing methods', async () => {
-    const path = `/file${encodeURI(join(fx.folder, 'notes.txt'))}`;
+    const path = `/file${encodeURI(join(fx.folder, 'notes.txt'))}?k=${secret}`;
     const head = await raw('HEAD', path, { Cookie: cookie });
     expect(head.status).toBe(200);
     expect(head.text).toBe('');
@@ -204,15 +208,54 @@ describe('refusals', () => {
     expect(foreign.status).toBe(403);
     expect(JSON.parse(foreign.text)).toHaveProperty('err');
     expect((await raw('POST', '/call/list_dir', base, list)).status).toBe(403);
-    const own = await raw('POST', '/call/list_dir', { ...base, Origin: server.origin }, list);
+    const own = await raw('POST', '/call/list_dir', { ...base, Origin: server.origin, 'X-Tessel-Secret': secret }, list);
     expect(own.status).toBe(200);
     expect(JSON.parse(own.text)).toHaveProperty('ok');
   });
 
   it('commands are POST only, with JSON', async () => {
     expect((await raw('GET', '/call/list_dir', { Cookie: cookie })).status).not.toBe(200);
-    const form = await raw('POST', '/call/list_dir', { Cookie: cookie, Origin: server.origin, 'Content-Type': 'text/plain' }, list);
+    const form = await raw(
+      'POST',
+      '/call/list_dir',
+      { Cookie: cookie, Origin: server.origin, 'Content-Type': 'text/plain', 'X-Tessel-Secret': secret },
+      list,
+    );
     expect(form.status).toBe(415);
+  });
+
+  it('the session cookie alone, replayed from another local server, gets nothing', async () => {
+    // A second web server on another port of 127.0.0.1, visited by the same
+    // browser: cookies are not kept apart by port, so it receives the cookie.
+    let heard = '';
+    const other = createServer((req, res) => {
+      heard = req.headers.cookie ?? '';
+      res.end('another local server');
+    });
+    await new Promise<void>((resolve) => other.listen(0, '127.0.0.1', resolve));
+    const visit = await context.newPage();
+    await visit.goto(`http://127.0.0.1:${(other.address() as AddressInfo).port}/`);
+    await visit.close();
+    other.close();
+    expect(heard).toContain(`tessel_${server.port}=`);
+
+    // That server replays it with every header the page would send but the secret.
+    const file = `/file${encodeURI(join(fx.folder, 'notes.txt'))}`;
+    const json = { Cookie: heard, Origin: server.origin, 'Content-Type': 'application/json' };
+    expect((await raw('POST', '/call/list_dir', json, list)).status).toBe(403);
+    expect((await raw('POST', '/call/list_dir', { ...json, 'X-Tessel-Secret': '0'.repeat(64) }, list)).status).toBe(403);
+    expect((await raw('GET', '/events', { Cookie: heard })).status).toBe(403);
+    expect((await raw('GET', file, { Cookie: heard })).status).toBe(403);
+    expect((await raw('GET', `${file}?k=${'0'.repeat(64)}`, { Cookie: heard })).status).toBe(403);
+    // The page it can load holds no secret, and the sign-in address wants the token.
+    const index = await raw('GET', '/', { Cookie: heard });
+    expect(index.status).toBe(200);
+    expect(index.text).not.toContain(secret);
+    const again = await raw('GET', `/?token=${'1'.repeat(64)}`, { Cookie: heard });
+    expect(again.status).toBe(403);
+    // With the secret, as the page sends it, the same call works.
+    expect((await raw('POST', '/call/list_dir', { ...json, 'X-Tessel-Secret': secret }, list)).status).toBe(200);
+    expect((await raw('GET', `${file}?k=${secret}`, { Cookie: heard })).text).toBe('hello, range\n');
   });
 
   it('a taken port is reported clearly', async () => {

@@ -22,7 +22,11 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
-import { recordJob } from './ops/jobs';
+import { onJobEvent } from './ops/jobs_panel';
+import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
+import * as ops from './ops/flows';
+import { queueTransfer } from './ops/transfer';
+import { runUndo } from './ops/undo';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -47,6 +51,7 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installListMenus();
 
 export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;
@@ -91,9 +96,7 @@ export async function startPage(root: HTMLElement): Promise<void> {
   const loads = page.panes.map((p) => navigation.loadPane(p));
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
-  onBackendEvent('job', (payload) => {
-    if (recordJob(page.jobs, payload)) invalidate('status');
-  });
+  onBackendEvent('job', onJobEvent);
   // 9. Refresh on return.
   installRefreshOnFocus();
   // 10. Focus on the active list.
@@ -112,6 +115,7 @@ window.tessel = {
   pickFolder,
   commands: commandTable,
   registry: commands,
+  menus: { entryMenuItems, backgroundMenuItems },
   page,
   actions: {
     ...navigation,
@@ -132,6 +136,9 @@ window.tessel = {
     showToast,
     showMenu,
     closeMenus,
+    ...ops,
+    queueTransfer,
+    runUndo,
   },
 };
 

@@ -2,7 +2,7 @@
 // picked once at start (the window's bridge, `tessel serve`, or the demo).
 import { DemoTransport } from './demo';
 import { DesktopTransport, hasDesktopBridge } from './desktop';
-import { HttpTransport } from './http';
+import { HttpTransport, takePageSecret } from './http';
 import { messageOf, type Channel, type DropHandler, type EventHandler, type Transport } from './transport';
 
 export type TransportKind = Transport['kind'];
@@ -22,7 +22,7 @@ function makeTransport(kind: TransportKind, win: Window): Transport {
     case 'desktop':
       return new DesktopTransport(win);
     case 'http':
-      return new HttpTransport();
+      return new HttpTransport('', takePageSecret(win));
     case 'demo':
       return new DemoTransport();
   }

@@ -1,6 +1,11 @@
 // `tessel serve`: commands are POSTed as JSON to /call/NAME, events arrive
 // as server-sent events on /events, local files come from /file/PATH. The
-// session cookie set when the printed address was opened authorises them.
+// session cookie set when the printed address was opened lets the browser
+// in, but a browser sends that cookie to every server on 127.0.0.1, so each
+// of these also carries the page secret: the server handed it to this page
+// alone, in the address's fragment, right after signing in. It is kept in
+// this origin's storage (no other port's page can read it): a header on
+// calls, a query parameter where the browser sends no headers.
 import {
   Listeners,
   encodePath,
@@ -11,20 +16,50 @@ import {
 } from './transport';
 
 const CHANNELS: Channel[] = ['job', 'search'];
+const SECRET_KEY = 'tessel.serve.secret';
+const SECRET_HEADER = 'X-Tessel-Secret';
+
+// Storage may be refused (privacy settings); the secret then lives as long
+// as the page.
+function storageOf(win: Window, kind: 'sessionStorage' | 'localStorage'): Storage | null {
+  try {
+    return win[kind];
+  } catch {
+    return null;
+  }
+}
+
+// Takes the secret from the address's fragment (and drops it from the
+// address bar and the history), else from the tab's or the origin's storage.
+export function takePageSecret(win: Window): string {
+  const session = storageOf(win, 'sessionStorage');
+  const local = storageOf(win, 'localStorage');
+  const fromHash = /^#k=([0-9a-f]+)$/.exec(win.location.hash)?.[1];
+  if (fromHash) win.history.replaceState(win.history.state, '', win.location.pathname + win.location.search);
+  const secret = fromHash ?? session?.getItem(SECRET_KEY) ?? local?.getItem(SECRET_KEY) ?? '';
+  if (secret) {
+    session?.setItem(SECRET_KEY, secret);
+    local?.setItem(SECRET_KEY, secret); // for tabs opened later
+  }
+  return secret;
+}
 
 export class HttpTransport implements Transport {
   readonly kind = 'http' as const;
   private readonly events = new Listeners<Channel, EventHandler>();
   private source: EventSource | null = null;
 
-  constructor(private readonly base = '') {}
+  constructor(
+    private readonly base = '',
+    private readonly secret = '',
+  ) {}
 
   async call(command: string, args: Record<string, unknown>): Promise<unknown> {
     let response: Response;
     try {
       response = await fetch(`${this.base}/call/${encodeURIComponent(command)}`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
+        headers: { 'Content-Type': 'application/json', [SECRET_HEADER]: this.secret },
         body: JSON.stringify(args),
         credentials: 'same-origin',
       });
@@ -49,7 +84,7 @@ export class HttpTransport implements Transport {
 
   private connect(): void {
     if (this.source) return;
-    const source = new EventSource(`${this.base}/events`);
+    const source = new EventSource(`${this.base}/events?k=${this.secret}`);
     for (const channel of CHANNELS) {
       source.addEventListener(channel, (e) => {
         this.events.emit(channel, JSON.parse((e as MessageEvent<string>).data));
@@ -59,7 +94,7 @@ export class HttpTransport implements Transport {
   }
 
   assetUrl(path: string): string {
-    return `${this.base}/file${encodePath(path)}`;
+    return `${this.base}/file${encodePath(path)}?k=${this.secret}`;
   }
 
   // A browser has no native folder picker for the page; callers offer the

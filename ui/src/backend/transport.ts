@@ -60,11 +60,24 @@ export function messageOf(err: unknown): string {
   return String(err);
 }
 
+// A name that is not UTF-8 carries each of its stray bytes as a lone
+// surrogate U+DC80..U+DCFF (never the second half of a pair).
+const STRAY_BYTE = /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g;
+
+// Percent-encodes a segment; stray bytes go out as the bytes themselves.
+function encodeSegment(segment: string): string {
+  let out = '';
+  let last = 0;
+  for (const m of segment.matchAll(STRAY_BYTE)) {
+    const byte = m[0].charCodeAt(0) - 0xdc00;
+    out += encodeURIComponent(segment.slice(last, m.index)) + '%' + byte.toString(16).toUpperCase();
+    last = m.index! + 1;
+  }
+  return out + encodeURIComponent(segment.slice(last));
+}
+
 // Percent-encodes each segment of an absolute path, so that relative links
 // inside a served web page resolve next to it.
 export function encodePath(path: string): string {
-  return path
-    .split('/')
-    .map((segment) => encodeURIComponent(segment))
-    .join('/');
+  return path.split('/').map(encodeSegment).join('/');
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { DesktopTransport } from './desktop';
-import { HttpTransport } from './http';
+import { HttpTransport, takePageSecret } from './http';
 
 function desktopWindow(extra: Record<string, unknown> = {}): Window {
   return {
@@ -12,20 +12,73 @@ function desktopWindow(extra: Record<string, unknown> = {}): Window {
 
 describe('assetUrl', () => {
   const desktop = new DesktopTransport(desktopWindow());
-  const http = new HttpTransport();
+  const http = new HttpTransport('', 'f00d');
   const cases: [string, string, string][] = [
     ['/home/ann/pic.png', 'asset://localhost/home/ann/pic.png', '/file/home/ann/pic.png'],
     ['/home/ann/My Song #1.MP3', 'http://127.0.0.1:5000/KEY/home/ann/My%20Song%20%231.MP3', '/file/home/ann/My%20Song%20%231.MP3'],
     ['/v/clip.webm', 'http://127.0.0.1:5000/KEY/v/clip.webm', '/file/v/clip.webm'],
     ['/a/100%?.pdf', 'asset://localhost/a/100%25%3F.pdf', '/file/a/100%25%3F.pdf'],
     ['/a/.mp3', 'asset://localhost/a/.mp3', '/file/a/.mp3'], // a hidden name, not an extension
+    // A name that is not UTF-8 goes out as its bytes; a real pair stays a character.
+    ['/a/x\udcff.png', 'asset://localhost/a/x%FF.png', '/file/a/x%FF.png'],
+    ['/a/\ud83d\ude00\udc80.png', 'asset://localhost/a/%F0%9F%98%80%80.png', '/file/a/%F0%9F%98%80%80.png'],
   ];
   for (const [path, window, served] of cases) {
     it(path, () => {
       expect(desktop.assetUrl(path)).toBe(window);
-      expect(http.assetUrl(path)).toBe(served);
+      expect(http.assetUrl(path)).toBe(`${served}?k=f00d`);
     });
   }
+});
+
+describe('the page secret of tessel serve', () => {
+  function fakeWindow(hash: string, stored: Record<string, string> = {}) {
+    const store = (init: Record<string, string>) => {
+      const map = new Map(Object.entries(init));
+      return {
+        map,
+        getItem: (k: string) => map.get(k) ?? null,
+        setItem: (k: string, v: string) => void map.set(k, v),
+      };
+    };
+    const win = {
+      location: { hash, pathname: '/', search: '' },
+      history: { state: null, replaceState: (_s: unknown, _t: string, url: string) => (win.replaced = url) },
+      sessionStorage: store(stored),
+      localStorage: store({}),
+      replaced: null as string | null,
+    };
+    return win;
+  }
+
+  it('is taken from the fragment, which leaves the address', () => {
+    const win = fakeWindow('#k=abc123');
+    expect(takePageSecret(win as unknown as Window)).toBe('abc123');
+    expect(win.replaced).toBe('/');
+    expect(win.sessionStorage.map.get('tessel.serve.secret')).toBe('abc123');
+    expect(win.localStorage.map.get('tessel.serve.secret')).toBe('abc123');
+  });
+
+  it('is kept for a reload of the tab', () => {
+    const win = fakeWindow('', { 'tessel.serve.secret': 'abc123' });
+    expect(takePageSecret(win as unknown as Window)).toBe('abc123');
+    expect(win.replaced).toBeNull();
+  });
+
+  it('travels as a header on calls', async () => {
+    let sent: Headers | null = null;
+    const realFetch = globalThis.fetch;
+    globalThis.fetch = (async (_url: string, init: RequestInit) => {
+      sent = new Headers(init.headers);
+      return new Response('{"ok":1}');
+    }) as typeof fetch;
+    try {
+      expect(await new HttpTransport('', 'f00d').call('x', {})).toBe(1);
+    } finally {
+      globalThis.fetch = realFetch;
+    }
+    expect(sent!.get('X-Tessel-Secret')).toBe('f00d');
+  });
 });
 
 describe('DesktopTransport', () => {

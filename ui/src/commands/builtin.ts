@@ -4,20 +4,24 @@
 // yet (new folder, copy, move, delete, compress, compare, multi-rename,
 // checksums, search, the preview pane, the jobs panel, the shortcuts sheet)
 // have no entry, so nothing offers them.
-import { terminal, undo } from '../backend/commands';
+import { terminal } from '../backend/commands';
 import { messageOf } from '../backend/transport';
 import { calcFolderSizes, isFavorite, openFavorite, setAdvanced, setView, toggleFavorite, toggleHidden, zoomStep } from '../display';
 import { escapeList, showFilterDialog } from '../filters';
 import { renameInPlace } from '../list';
 import type { Step } from '../model/selection';
 import { wordsFor } from '../model/words';
-import { goBack, goForward, goUp, loadPane, newTab, closeTab, openDir, openTab, refreshAll, setDual } from '../navigation';
-import { showError, showToast } from '../notice';
+import { goBack, goForward, goUp, loadPane, newTab, closeTab, openDir, openTab, setDual } from '../navigation';
+import { showError } from '../notice';
 import { editPath } from '../panes';
 import { moveFocus, nudgeFocus, selectAll, stepFocus, toggleAndAdvance, toggleFocusedSelection } from '../selection';
 import { otherPane, page } from '../state';
 import { open } from '../backend/commands';
 import { commands, type Ctx } from './context';
+import { defineOpsCommands } from '../ops/commands';
+import { multiRename } from '../ops/multi_rename';
+import { runUndo } from '../ops/undo';
+import { selectedEntries } from '../selection';
 
 const failed = (err: unknown) => showError(messageOf(err));
 
@@ -86,7 +90,13 @@ export function defineCommands(): void {
       run: (c) => void open(folderOf(c)!).catch(failed),
     },
     // Files
-    { id: 'file.rename', label: 'Rename', icon: 'rename', run: (c) => renameInPlace(c.pane) },
+    // One row is renamed in place; several open the multi-rename dialog.
+    {
+      id: 'file.rename',
+      label: 'Rename',
+      icon: 'rename',
+      run: (c) => (selectedEntries(c.pane).length > 1 ? void multiRename(c.pane) : renameInPlace(c.pane)),
+    },
     // Selection and focus
     { id: 'select.all', label: 'Select all', run: (c) => selectAll(c.pane) },
     { id: 'select.toggleFocused', label: 'Select or deselect the focused item', run: (c) => toggleFocusedSelection(c.pane) },
@@ -137,15 +147,7 @@ export function defineCommands(): void {
       run: (c) => void terminal(c.dir!).catch(failed),
     },
     // The top bar's Undo: the newest journal entry, its message as a notice.
-    {
-      id: 'edit.undo',
-      label: 'Undo',
-      icon: 'undo',
-      run: () =>
-        void undo(null)
-          .then((message) => showToast(message))
-          .catch(failed)
-          .finally(() => refreshAll()),
-    },
+    { id: 'edit.undo', label: 'Undo', icon: 'undo', run: () => void runUndo() },
   );
+  defineOpsCommands();
 }

@@ -28,7 +28,8 @@ export function chordOf(e: KeyPress): Chord {
 const STEP_KEYS = ['ArrowDown', 'ArrowUp', 'ArrowRight', 'ArrowLeft', 'PageDown', 'PageUp', 'Home', 'End'] as const;
 
 // Chord text → command id. "Ctrl+X" matches with or without Shift unless a
-// "Ctrl+Shift+X" entry exists; a plain key matches with or without Shift.
+// "Ctrl+Shift+X" entry exists; a plain key matches with or without Shift
+// unless a "Shift+X" entry exists.
 const KEYS: [string, string][] = [
   ['Ctrl+Shift+F', 'filter.dialog'],
   ['Ctrl+A', 'select.all'],
@@ -45,6 +46,18 @@ const KEYS: [string, string][] = [
   ['Escape', 'list.escape'],
   ['Space', 'row.space'],
   ['F10', 'mode.toggle'],
+  // File operations
+  ['Ctrl+M', 'file.multiRename'],
+  ['Alt+Enter', 'file.properties'],
+  ['F5', 'file.copyTo'],
+  ['F6', 'file.moveTo'],
+  ['F7', 'file.newFolder'],
+  ['Ctrl+Shift+N', 'file.newFolder'],
+  ['Delete', 'file.delete'],
+  ['F8', 'file.delete'],
+  ['Shift+Delete', 'file.deletePermanently'],
+  ['Shift+F8', 'file.deletePermanently'],
+  ['Shift+F4', 'file.newTextFile'],
 ];
 
 const byChord = new Map(KEYS.map(([chord, id]) => [chord.toLowerCase(), id]));
@@ -61,10 +74,14 @@ export function commandFor(c: Chord): string | null {
   if (c.ctrl && !c.alt) return look(text(['Ctrl'], c.key));
   if (c.alt && !c.ctrl) return look(text(['Alt'], c.key));
   if (c.ctrl || c.alt) return null;
+  if (c.shift) {
+    const id = look(text(['Shift'], c.key));
+    if (id) return id;
+  }
   return look(c.key);
 }
 
-const ARROWS: Record<string, string> = { ArrowUp: '↑', ArrowDown: '↓', ArrowLeft: '←', ArrowRight: '→', Escape: 'Esc' };
+const ARROWS: Record<string, string> = { ArrowUp: '↑', ArrowDown: '↓', ArrowLeft: '←', ArrowRight: '→', Escape: 'Esc', Delete: 'Del' };
 
 /** The first key bound to a command, as the user reads it ("Ctrl+Shift+F"), or null. */
 export function keyHintOf(id: string): string | null {

@@ -1,6 +1,4 @@
-// libFuzzer target for the .trashinfo reader, which reads files that other
-// programs write. Built and run by scripts/suites/40-trash-fuzz.sh with
-// clang; in the normal build it is an unused function.
+// The .trashinfo reader, which reads files that other programs write.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,19 +1,22 @@
-// TreeWalk: the depth-first walk shared by search and folder comparison.
-// Each folder is followed at once by its contents, its entries in the order
-// the file system gives them. Links below the root are never entered (a root
-// that is a link to a folder is), kernel pseudo file systems are never
-// entered, and folders that can't be read are skipped. At most
+// TreeWalk: the one depth-first walk of a folder tree, shared by search,
+// measuring and folder comparison. Each folder is followed at once by its
+// contents, its entries in the order the file system gives them. Links
+// below the root are never entered (a root that is a link to a folder is),
+// kernel pseudo file systems are never entered, and folders that can't be
+// read are skipped.
+//
+// Every folder is opened relative to its parent's open handle, so a tree
+// deeper than the longest path the system accepts is walked whole. At most
 // kMaxOpenFolders folder handles are open at once: deeper than that, the
 // oldest open folder's remaining names are read into memory and its handle
-// closed.
+// closed; when the walk comes back up to it, it is opened again from the
+// folder below it (its ".."), checked to be the same folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "core/result.h"
 #include "platform/analysis_fs.h"
 
 namespace tessel {
@@ -21,17 +24,21 @@ namespace tessel {
 inline constexpr size_t kMaxOpenFolders = 10;
 
 // One entry met by the walk. `dir` is its open folder, or null when that
-// handle was closed to keep within the limit; the helpers then go by path.
+// folder could not be opened again (see above); the helpers then go by path.
 struct WalkItem {
   const std::string& path;
   const std::string& name;  // the system's bytes
   platform::ChildKind kind;  // never Unknown
   const platform::DirHandle* dir;
-  size_t depth;  // 1 for the root's own entries
+  size_t depth;     // 1 for the root's own entries
+  uint64_t device;  // the file system of the folder that holds the entry
 
   platform::SysResult<platform::NodeInfo> info(platform::FollowLinks follow) const;
   platform::SysResult<platform::ReadFile> open_file() const;
   bool is_folder() const { return kind == platform::ChildKind::Folder; }
+  // True for a folder on another file system than the one holding it (a
+  // mount point); reads the folder's attributes.
+  bool is_mount_point() const;
 };
 
 enum class Visit { Continue, SkipBelow, Stop };

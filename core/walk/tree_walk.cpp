@@ -1,4 +1,8 @@
-#include "core/search/tree_walk.h"
+#include "core/walk/tree_walk.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/entries/entry.h"
 
@@ -21,26 +25,37 @@ platform::SysResult<platform::ReadFile> WalkItem::open_file() const {
   return platform::ReadFile::open(path, seen);
 }
 
+bool WalkItem::is_mount_point() const {
+  if (!is_folder()) return false;
+  auto own = info(FollowLinks::No);
+  return own && own->device != device;
+}
+
 namespace {
 
 struct Frame {
   std::string path;
-  std::unique_ptr<DirHandle> dir;  // null once drained
-  std::vector<ChildItem> rest;     // names read ahead when the handle was closed
+  std::unique_ptr<DirHandle> dir;  // null while closed to keep within the limit
+  bool drained = false;            // the names left are in `rest`, not in `dir`
+  std::vector<ChildItem> rest;
   size_t rest_pos = 0;
   uint64_t device = 0;
+  uint64_t identity = 0;
 
   std::optional<ChildItem> next() {
-    if (dir) return dir->next();
+    if (!drained) return dir->next();
     if (rest_pos < rest.size()) return std::move(rest[rest_pos++]);
     return std::nullopt;
   }
 
-  // Reads the remaining names and closes the handle.
-  void drain() {
-    while (auto item = dir->next()) {
-      if (item->kind == ChildKind::Unknown) item->kind = resolve(*item);
-      rest.push_back(std::move(*item));
+  // Reads the remaining names (once) and closes the handle.
+  void close() {
+    if (!drained) {
+      while (auto item = dir->next()) {
+        if (item->kind == ChildKind::Unknown) item->kind = resolve(*item);
+        rest.push_back(std::move(*item));
+      }
+      drained = true;
     }
     dir.reset();
   }
@@ -66,14 +81,11 @@ class Walker {
   void run(const std::string& root) {
     auto dir = DirHandle::open(root, FollowLinks::Yes);
     if (!dir || (*dir)->on_pseudo_filesystem()) return;
-    uint64_t device = (*dir)->device();
-    stack_.push_back(Frame{root, std::move(*dir), {}, 0, device});
-    open_ = 1;
+    push(root, std::move(*dir));
     while (!stack_.empty()) {
       auto item = stack_.back().next();
       if (!item) {
-        if (stack_.back().dir) --open_;
-        stack_.pop_back();
+        pop();
         continue;
       }
       if (!step(std::move(*item))) return;
@@ -81,12 +93,47 @@ class Walker {
   }
 
  private:
+  void push(std::string path, std::unique_ptr<DirHandle> dir) {
+    Frame f;
+    f.path = std::move(path);
+    f.device = dir->device();
+    f.identity = dir->identity();
+    f.dir = std::move(dir);
+    stack_.push_back(std::move(f));
+    ++open_;
+  }
+
+  // Leaves the top folder. When the folder below it was closed, it is
+  // opened again as the ".." of the one being left, while that is still
+  // open: by path it might be out of reach.
+  void pop() {
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    if (done.dir) --open_;
+    if (stack_.empty()) return;
+    Frame& back = stack_.back();
+    if (back.dir) return;
+    std::optional<std::unique_ptr<DirHandle>> again;
+    if (done.dir) {
+      if (auto parent = DirHandle::open_parent(*done.dir)) again = std::move(*parent);
+    }
+    if (!again) {
+      auto by_path = DirHandle::open(back.path, stack_.size() == 1 ? FollowLinks::Yes : FollowLinks::No);
+      if (by_path) again = std::move(*by_path);
+    }
+    // A folder moved meanwhile is not the one whose names are left.
+    if (!again || (*again)->device() != back.device || (*again)->identity() != back.identity) return;
+    make_room();
+    back.dir = std::move(*again);
+    ++open_;
+  }
+
   // Visits one entry of the top frame and enters it when asked; false ends the walk.
   bool step(ChildItem item) {
     Frame& top = stack_.back();
     if (item.kind == ChildKind::Unknown) item.kind = top.resolve(item);
     std::string path = join_path(top.path, item.name);
-    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size()};
+    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size(), top.device};
     Visit v = visit_(w);
     if (v == Visit::Stop) return false;
     if (v == Visit::SkipBelow || !w.is_folder() || recurse_ == Recurse::No) return true;
@@ -94,23 +141,26 @@ class Walker {
     return true;
   }
 
-  void enter(std::string path, const std::string& name) {
-    if (open_ >= kMaxOpenFolders) {
-      for (auto& f : stack_) {
-        if (f.dir) {
-          f.drain();
-          --open_;
-          break;
-        }
+  // Closes the oldest open folder below the top when the limit is reached.
+  void make_room() {
+    if (open_ < kMaxOpenFolders) return;
+    for (auto& f : stack_) {
+      if (f.dir) {
+        f.close();
+        --open_;
+        return;
       }
     }
+  }
+
+  void enter(std::string path, const std::string& name) {
     Frame& parent = stack_.back();
     auto dir = parent.dir ? DirHandle::open_child(*parent.dir, name) : DirHandle::open(path, FollowLinks::No);
     if (!dir) return;
-    uint64_t device = (*dir)->device();
-    if (device != parent.device && (*dir)->on_pseudo_filesystem()) return;
-    stack_.push_back(Frame{std::move(path), std::move(*dir), {}, 0, device});
-    ++open_;
+    if ((*dir)->device() != parent.device && (*dir)->on_pseudo_filesystem()) return;
+    // Room is made after the open: the parent's handle was needed for it.
+    make_room();
+    push(std::move(path), std::move(*dir));
   }
 
   Recurse recurse_;

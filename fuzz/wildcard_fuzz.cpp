@@ -1,14 +1,13 @@
-// libFuzzer target for the filter language (built with -DTESSEL_FUZZ=ON and
-// clang; see cmake/deps/analysis.cmake). Any bytes must be a valid filter
+// The filter language on arbitrary bytes: any bytes must be a valid filter
 // and name, and on ASCII text the greedy glob must agree with the textbook
-// dynamic-programming one. Named .cc so the core library's glob leaves it out.
+// dynamic-programming one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "core/wildcard/reference_glob_for_tests.h"
+#include "test_support/reference_glob.h"
 #include "core/wildcard/wildcard.h"
 
 namespace {

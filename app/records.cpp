@@ -1,0 +1,131 @@
+#include "app/records.h"
+
+namespace tessel {
+
+void write_json(JsonWriter& w, const Entry& e) {
+  w.StartObject();
+  write_field(w, "name", e.name);
+  write_field(w, "path", e.path);
+  write_field(w, "is_dir", e.is_dir);
+  write_field(w, "size", e.size);
+  write_field(w, "modified", e.modified);
+  write_field(w, "created", e.created);
+  write_field(w, "hidden", e.hidden);
+  write_field(w, "system", e.system);
+  write_field(w, "readonly", e.readonly);
+  write_field(w, "is_link", e.is_link);
+  write_field(w, "ext", e.ext);
+  write_field(w, "broken_link", e.broken_link);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const Drive& d) {
+  w.StartObject();
+  write_field(w, "path", d.path);
+  write_field(w, "label", d.label);
+  write_field(w, "kind", d.kind);
+  write_field(w, "total", d.total);
+  write_field(w, "free", d.free);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const Place& p) {
+  w.StartObject();
+  write_field(w, "id", p.id);
+  write_field(w, "label", p.label);
+  write_field(w, "path", p.path);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const UndoRef& ref) {
+  w.StartObject();
+  write_field(w, "id", ref.id);
+  write_field(w, "label", ref.label);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const JobEvent& e) {
+  w.StartObject();
+  write_field(w, "id", e.id);
+  write_field(w, "label", e.label);
+  write_field(w, "state", e.state);
+  write_field(w, "done", e.done);
+  write_field(w, "total", e.total);
+  write_field(w, "current", e.current);
+  write_field(w, "error", e.error);
+  write_field(w, "undo", e.undo);
+  write_field(w, "dest", e.dest);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const ArchiveRow& r) {
+  w.StartObject();
+  write_field(w, "path", r.path);
+  write_field(w, "is_dir", r.is_dir);
+  write_field(w, "size", r.size);
+  write_field(w, "modified", r.modified);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const SearchEvent& e) {
+  w.StartObject();
+  write_field(w, "id", e.id);
+  write_field(w, "entries", e.entries);
+  write_field(w, "done", e.done);
+  write_field(w, "found", e.found);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const TreeTotals& t) {
+  w.StartObject();
+  write_field(w, "bytes", t.bytes);
+  write_field(w, "files", t.files);
+  write_field(w, "dirs", t.dirs);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const Checksums& c) {
+  w.StartObject();
+  write_field(w, "md5", c.md5);
+  write_field(w, "sha1", c.sha1);
+  write_field(w, "sha256", c.sha256);
+  write_field(w, "sha512", c.sha512);
+  write_field(w, "crc32", c.crc32);
+  write_field(w, "size", c.size);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const CompareRow& r) {
+  w.StartObject();
+  write_field(w, "rel", r.rel);
+  write_field(w, "is_dir", r.is_dir);
+  write_field(w, "status", r.status);
+  write_field(w, "left_size", r.left_size);
+  write_field(w, "right_size", r.right_size);
+  write_field(w, "left_modified", r.left_modified);
+  write_field(w, "right_modified", r.right_modified);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const TextHead& t) {
+  w.StartObject();
+  write_field(w, "text", t.text);
+  write_field(w, "encoding", t.encoding);
+  write_field(w, "truncated", t.truncated);
+  write_field(w, "binary", t.binary);
+  write_field(w, "size", t.size);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const HexChunk& h) {
+  w.StartObject();
+  write_field(w, "offset", h.offset);
+  w.Key("bytes");
+  w.StartArray();
+  for (char c : h.bytes) w.Uint(static_cast<unsigned char>(c));
+  w.EndArray();
+  write_field(w, "size", h.size);
+  w.EndObject();
+}
+
+}  // namespace tessel

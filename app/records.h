@@ -1,0 +1,45 @@
+// Every record the backend answers or sends, written as JSON in one place.
+// Each writer puts the record's keys in its declared order; the page reads
+// them by the same names, and app/record_fields.json lists both (a test on
+// each side checks it against the writers).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/json.h"
+#include "core/archive/listing.h"
+#include "core/compare/compare_dirs.h"
+#include "core/entries/entry.h"
+#include "core/measure/checksums.h"
+#include "core/measure/measure_tree.h"
+#include "core/ops/job_event.h"
+#include "core/ops/undo_entry.h"
+#include "core/places/drives.h"
+#include "core/places/places.h"
+#include "core/preview/text_access.h"
+
+namespace tessel {
+
+// One "search" event: a batch of results, or the final event with the count.
+struct SearchEvent {
+  uint64_t id;
+  const std::vector<Entry>& entries;
+  bool done;
+  uint64_t found;
+};
+
+void write_json(JsonWriter& w, const Entry& e);
+void write_json(JsonWriter& w, const Drive& d);
+void write_json(JsonWriter& w, const Place& p);
+void write_json(JsonWriter& w, const UndoRef& ref);
+void write_json(JsonWriter& w, const JobEvent& e);
+void write_json(JsonWriter& w, const ArchiveRow& r);
+void write_json(JsonWriter& w, const SearchEvent& e);
+void write_json(JsonWriter& w, const TreeTotals& t);  // the folder_size answer
+void write_json(JsonWriter& w, const Checksums& c);
+void write_json(JsonWriter& w, const CompareRow& r);
+void write_json(JsonWriter& w, const TextHead& t);
+void write_json(JsonWriter& w, const HexChunk& h);
+
+}  // namespace tessel

@@ -1,0 +1,148 @@
+// `tessel serve` under hostile connections from the same machine, before and
+// after signing in: raw sockets against the real server, no browser.
+import { request as httpRequest } from 'node:http';
+import { connect, type Socket } from 'node:net';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makeFixture, serve, type Fixture, type Served } from './support';
+
+let fx: Fixture;
+let server: Served;
+let cookie: string;
+let secret: string;
+
+interface Answer {
+  status: number;
+  headers: Record<string, string | string[] | undefined>;
+  text: string;
+}
+
+function request(method: string, path: string, headers: Record<string, string>, body = ''): Promise<Answer> {
+  return new Promise((resolve, reject) => {
+    const req = httpRequest({ host: '127.0.0.1', port: server.port, method, path, headers, agent: false }, (res) => {
+      let text = '';
+      res.on('data', (d) => (text += d));
+      res.on('end', () => resolve({ status: res.statusCode ?? 0, headers: res.headers, text }));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+// A signed-in call, as the page makes it, on a connection of its own.
+function listRoot(): Promise<Answer> {
+  const headers = {
+    Cookie: cookie,
+    Origin: server.origin,
+    'Content-Type': 'application/json',
+    'X-Tessel-Secret': secret,
+  };
+  return request('POST', '/call/list_dir', headers, JSON.stringify({ path: '/', hidden: false }));
+}
+
+// A raw connection that records what the server sends and when it closes.
+interface Raw {
+  socket: Socket;
+  received: () => string;
+  closed: Promise<void>;
+  isClosed: () => boolean;
+}
+
+function open(): Promise<Raw> {
+  return new Promise((resolve, reject) => {
+    const socket = connect(server.port, '127.0.0.1');
+    let data = '';
+    let done = false;
+    socket.on('data', (d) => (data += d));
+    socket.on('error', () => {}); // a reset counts as closed
+    const closed = new Promise<void>((r) => socket.on('close', () => ((done = true), r())));
+    socket.once('connect', () => resolve({ socket, received: () => data, closed, isClosed: () => done }));
+    socket.once('error', reject);
+  });
+}
+
+beforeAll(async () => {
+  fx = makeFixture();
+  server = await serve(['--port', '0', fx.folder], fx.env);
+  const signIn = await request('GET', new URL(server.url).pathname + new URL(server.url).search, {});
+  expect(signIn.status).toBe(303);
+  cookie = String(signIn.headers['set-cookie']).split(';')[0];
+  secret = /#k=([0-9a-f]+)$/.exec(String(signIn.headers.location))![1];
+});
+
+afterAll(async () => {
+  await server?.stop();
+  fx?.cleanup();
+});
+
+describe('before signing in', () => {
+  it('a request head past the bounds is refused without reading it all', async () => {
+    const c = await open();
+    let head = `GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n`;
+    for (let i = 0; i < 20000; i++) head += `X-Pad-${i}: ${'a'.repeat(40)}\r\n`;
+    c.socket.write(head + '\r\n');
+    await c.closed;
+    // Either the refusal arrived, or the connection was reset mid-send; never
+    // the answer to a request read to its end.
+    const got = c.received();
+    expect(got === '' || got.startsWith('HTTP/1.1 431')).toBe(true);
+    expect((await listRoot()).status).toBe(200);
+  });
+
+  it('slow requests hold no thread, and time out', async () => {
+    const slow: Raw[] = [];
+    for (let i = 0; i < 40; i++) slow.push(await open());
+    for (const c of slow) c.socket.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\n`);
+    const drip = setInterval(() => {
+      for (const c of slow) if (!c.isClosed()) c.socket.write(`X-Slow: ${Date.now()}\r\n`);
+    }, 1000);
+    try {
+      // The page is answered while forty connections drip header lines.
+      for (let i = 0; i < 3; i++) expect((await listRoot()).status).toBe(200);
+      // Each slow head ends within its time (the test's own timeout is the bound).
+      await Promise.all(slow.map((c) => c.closed));
+      for (const c of slow) expect(c.received()).toMatch(/^(HTTP\/1.1 408|)/);
+    } finally {
+      clearInterval(drip);
+      for (const c of slow) c.socket.destroy();
+    }
+  });
+
+  it('a body past the limit is refused before it is read', async () => {
+    const c = await open();
+    c.socket.write(
+      `POST /call/list_dir HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nOrigin: ${server.origin}\r\n` +
+        `Cookie: ${cookie}\r\nX-Tessel-Secret: ${secret}\r\nContent-Type: application/json\r\n` +
+        `Content-Length: ${200 * 1024 * 1024}\r\n\r\n`,
+    );
+    await expect.poll(() => c.received(), { timeout: 5000 }).toMatch(/^HTTP\/1.1 413/);
+    c.socket.destroy();
+  });
+});
+
+describe('signed in', () => {
+  it('event streams are capped per session, the oldest closed first', async () => {
+    const streams: Raw[] = [];
+    for (let i = 0; i < 40; i++) {
+      const c = await open();
+      c.socket.write(`GET /events?k=${secret} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nCookie: ${cookie}\r\n\r\n`);
+      streams.push(c);
+    }
+    try {
+      await expect.poll(() => streams.filter((c) => c.received().includes('text/event-stream')).length).toBe(40);
+      expect((await listRoot()).status).toBe(200);
+      // All but the newest eight were ended by the server.
+      const ended = (c: Raw) => c.received().endsWith('0\r\n\r\n') || c.isClosed();
+      await expect.poll(() => streams.filter(ended).length).toBe(32);
+      expect(streams.slice(32).some(ended)).toBe(false);
+    } finally {
+      for (const c of streams) c.socket.destroy();
+    }
+  });
+
+  it('deep JSON is a message, and the server lives on', async () => {
+    const headers = { Cookie: cookie, Origin: server.origin, 'Content-Type': 'application/json', 'X-Tessel-Secret': secret };
+    const deep = await request('POST', '/call/list_dir', headers, '['.repeat(300_000));
+    expect(JSON.parse(deep.text)).toEqual({ err: 'invalid arguments for command list_dir: nested deeper than 64 levels' });
+    expect((await listRoot()).status).toBe(200);
+  });
+});

@@ -1,0 +1,86 @@
+// The registry entries of the file operations: copy and move to a folder,
+// delete, compress, extract, new items, multi-rename, Properties, the jobs
+// panel. The command bar, the menus, the keys and the tooltips read them.
+import { openWith } from '../backend/commands';
+import { messageOf } from '../backend/transport';
+import { commands, type Ctx } from '../commands/context';
+import { wordsFor } from '../model/words';
+import { openEntry } from '../navigation';
+import { showError } from '../notice';
+import { focusedEntry, selectedEntries } from '../selection';
+import { page } from '../state';
+import { compressSelection, deleteSelection, extractArchive, isArchiveRow, transferSelection } from './flows';
+import { toggleJobs } from './jobs_panel';
+import { multiRename } from './multi_rename';
+import { newFolder, newTextFile } from './new_items';
+import { showProperties } from './properties';
+
+const inFolder = (c: Ctx): boolean => c.tab.loc.kind === 'dir';
+const onFiles = (c: Ctx): boolean => c.tab.loc.kind === 'dir' || c.tab.loc.kind === 'search';
+const failed = (err: unknown) => showError(messageOf(err));
+
+export function defineOpsCommands(): void {
+  commands.define(
+    { id: 'file.open', label: 'Open', icon: 'open', enabled: (c) => focusedEntry(c.pane) !== null, run: (c) => void openEntry(focusedEntry(c.pane)!, c.pane) },
+    {
+      id: 'file.openWith',
+      label: 'Open with…',
+      icon: 'app',
+      enabled: (c) => onFiles(c) && focusedEntry(c.pane)?.is_dir === false,
+      run: (c) => void openWith(focusedEntry(c.pane)!.path).catch(failed),
+    },
+    { id: 'file.newFolder', label: 'New folder', icon: 'newFolder', enabled: inFolder, run: (c) => void newFolder(c.pane) },
+    { id: 'file.newTextFile', label: 'New text document', icon: 'text', enabled: inFolder, run: (c) => void newTextFile(c.pane) },
+    {
+      id: 'file.copyTo',
+      label: 'Copy to',
+      title: 'Copy to…',
+      icon: 'copy',
+      enabled: (c) => c.tab.loc.kind !== 'pc',
+      run: (c) => void transferSelection('copy', c.pane),
+    },
+    {
+      id: 'file.moveTo',
+      label: 'Move to',
+      title: 'Move to…',
+      icon: 'swap',
+      enabled: (c) => c.tab.loc.kind !== 'pc',
+      run: (c) => void transferSelection('move', c.pane),
+    },
+    {
+      id: 'file.delete',
+      label: 'Delete',
+      title: () => wordsFor(page.platform).deleteToTrash,
+      icon: 'trash',
+      enabled: onFiles,
+      run: (c) => void deleteSelection(false, c.pane),
+    },
+    { id: 'file.deletePermanently', label: 'Delete permanently', icon: 'trash', enabled: onFiles, run: (c) => void deleteSelection(true, c.pane) },
+    { id: 'file.compress', label: 'Compress', title: 'Compress to ZIP', icon: 'zip', enabled: inFolder, run: (c) => void compressSelection(c.pane) },
+    {
+      id: 'archive.extract',
+      label: 'Extract…',
+      icon: 'downloads',
+      enabled: (c) => c.tab.loc.kind === 'archive' || isArchiveRow(focusedEntry(c.pane)),
+      run: (c) => void extractArchive(false, c.pane),
+    },
+    {
+      id: 'archive.extractAll',
+      label: 'Extract everything…',
+      icon: 'archive',
+      enabled: (c) => c.tab.loc.kind === 'archive',
+      run: (c) => void extractArchive(true, c.pane),
+    },
+    {
+      id: 'file.multiRename',
+      label: 'Multi-rename',
+      title: 'Rename many files',
+      icon: 'sliders',
+      advanced: true,
+      enabled: (c) => onFiles(c) && selectedEntries(c.pane).length > 0,
+      run: (c) => void multiRename(c.pane),
+    },
+    { id: 'file.properties', label: 'Properties', icon: 'info', enabled: (c) => focusedEntry(c.pane) !== null, run: (c) => void showProperties(focusedEntry(c.pane), c.pane) },
+    { id: 'jobs.panel', label: 'Jobs', icon: 'queue', run: () => toggleJobs() },
+  );
+}

@@ -1,0 +1,194 @@
+// The two context menus of a list: the row menu (on the selected rows, the
+// first one its subject) and the background menu (on the tab's folder). Each
+// entry reads its label, icon and condition from the command registry and
+// its key hint from the key table; entries of features the page doesn't have
+// are left out.
+import { reveal, terminal } from '../backend/commands';
+import { messageOf } from '../backend/transport';
+import { commands, type Ctx } from '../commands/context';
+import { keyHintOf } from '../commands/keymap';
+import { calcFolderSizes, sortBy } from '../display';
+import type { IconName } from '../icons';
+import { countNoun } from '../lib/format';
+import type { SortKey } from '../lib/sort';
+import { showMenu, type MenuItem } from '../menu';
+import { wordsFor } from '../model/words';
+import { navigate, openEntry } from '../navigation';
+import { showError } from '../notice';
+import { viewOf } from '../pane_view';
+import { clearSelection, selectedEntries } from '../selection';
+import { activeTab, currentDir, page, type Pane } from '../state';
+import { extractArchive, extractHere, isArchiveRow } from './flows';
+import { archiveStem } from './proposals';
+import { showProperties } from './properties';
+import { multiRename } from './multi_rename';
+
+const failed = (err: unknown) => showError(messageOf(err));
+
+function ctxOf(pane: Pane, target?: string): Ctx {
+  const tab = activeTab(pane);
+  return { pane, tab, dir: currentDir(tab), advanced: page.settings.advanced, target };
+}
+
+interface Opts {
+  label?: string;
+  icon?: IconName | null;
+  /** The hint the menu shows; the key table's binding wins where there is one. */
+  key?: string;
+  target?: string;
+  run?: () => void;
+}
+
+// An entry for a registry command, or null when the page has no such command.
+function cmd(pane: Pane, id: string, o: Opts = {}): MenuItem | null {
+  const c = ctxOf(pane, o.target);
+  const command = commands.get(id);
+  if (!command) return null;
+  const icon = o.icon === null ? undefined : (o.icon ?? (commands.icon(id, c) as IconName | undefined));
+  return {
+    label: o.label ?? commands.label(id, c),
+    icon,
+    key: o.key === undefined ? undefined : (keyHintOf(id) ?? o.key),
+    checked: command.checked?.(c) === true ? true : undefined,
+    disabled: !commands.enabled(id, c),
+    action: o.run ?? (() => commands.run(id, ctxOf(pane, o.target))),
+  };
+}
+
+// A plain entry that runs a function of its own.
+const own = (label: string, icon: IconName | undefined, action: () => void, key?: string): MenuItem => ({ label, icon, key, action });
+
+// Drops the entries left out, and separators at the ends or next to each other.
+function tidy(items: (MenuItem | null | false)[]): MenuItem[] {
+  const out: MenuItem[] = [];
+  for (const item of items) {
+    if (!item) continue;
+    if (item === 'sep' && (out.length === 0 || out[out.length - 1] === 'sep')) continue;
+    out.push(item);
+  }
+  while (out[out.length - 1] === 'sep') out.pop();
+  return out;
+}
+
+/** The entries of the row menu for the targets of a pane (exported for tests through the page). */
+export function entryMenuItems(pane: Pane): MenuItem[] {
+  const tab = activeTab(pane);
+  const targets = selectedEntries(pane);
+  const subject = targets[0];
+  const inArchive = tab.loc.kind === 'archive';
+  const isDir = subject.is_dir;
+  const isDrive = subject.drive !== undefined;
+  const plain = !inArchive && !isDrive;
+  const archiveFile = plain && isArchiveRow(subject);
+  const words = wordsFor({ path: inArchive ? subject.inArchive! : subject.path });
+  const many = targets.length > 1;
+  return tidy([
+    own('Open', 'open', () => void openEntry(subject, pane), keyHintOf('file.open') ?? 'Enter'),
+    isDir && !inArchive && cmd(pane, 'folder.openInNewTab', { icon: 'tabs', target: subject.path }),
+    isDir && !inArchive && page.settings.dual && cmd(pane, 'folder.openInOtherPane', { icon: 'split', target: subject.path }),
+    !isDir && !inArchive && cmd(pane, 'file.openWith'),
+    !isDir && !inArchive && cmd(pane, 'file.view', { label: 'View', icon: 'eye', key: 'F3' }),
+    !isDir && !inArchive && cmd(pane, 'file.edit', { label: 'Edit', icon: 'rename', key: 'F4' }),
+    'sep',
+    inArchive && cmd(pane, 'archive.extract', { key: 'F5', run: () => void extractArchive(false, pane) }),
+    inArchive && cmd(pane, 'archive.extractAll'),
+    plain && cmd(pane, 'clipboard.cut', { label: 'Cut', icon: 'cut', key: 'Ctrl+X' }),
+    plain && cmd(pane, 'clipboard.copy', { label: 'Copy', icon: 'copy', key: 'Ctrl+C' }),
+    plain &&
+      isDir &&
+      !many &&
+      page.clipboard !== null &&
+      page.clipboard.paths.length > 0 &&
+      cmd(pane, 'clipboard.paste', { label: `Paste into ${subject.name}`, icon: 'paste', target: subject.path }),
+    plain && cmd(pane, 'file.copyTo', { label: 'Copy to…', icon: 'copy', key: 'F5' }),
+    plain && cmd(pane, 'file.moveTo', { label: 'Move to…', icon: 'swap', key: 'F6' }),
+    plain && cmd(pane, 'clipboard.copyPaths', { label: 'Copy path', icon: 'documents', key: 'Ctrl+Shift+C' }),
+    plain && 'sep',
+    plain && cmd(pane, 'file.rename', { label: many ? 'Rename many…' : 'Rename', icon: 'rename', key: 'F2' }),
+    plain && cmd(pane, 'file.delete', { label: 'Delete', key: 'Del' }),
+    plain && 'sep',
+    plain && cmd(pane, 'file.compress', { label: 'Compress to ZIP…' }),
+    archiveFile && own('Browse archive', 'archive', () => void navigate(pane, { kind: 'archive', archive: subject.path, inner: '' })),
+    archiveFile && own(`Extract to “${archiveStem(subject.name)}”`, 'downloads', () => void extractHere(subject)),
+    archiveFile && own('Extract to…', 'downloads', () => void extractArchive(false, pane, subject)),
+    !inArchive && 'sep',
+    plain && isDir && own('Calculate size', 'hash', () => void calcFolderSizes(targets, pane), keyHintOf('row.space') ?? 'Space'),
+    !inArchive && !isDir && cmd(pane, 'tools.checksums', { label: 'Checksums (MD5, SHA)…', icon: 'hash' }),
+    !inArchive && many && cmd(pane, 'file.multiRename', { label: 'Multi-rename…', icon: 'rename', key: 'Ctrl+M', run: () => void multiRename(pane, targets) }),
+    !inArchive && isDir && cmd(pane, 'favorites.toggle', { target: subject.path }),
+    !inArchive && isDir && own('Open terminal here', 'terminal', () => void terminal(subject.path).catch(failed)),
+    !inArchive && own(words.showInFileManager, 'open', () => void reveal(subject.path).catch(failed)),
+    plain && cmd(pane, 'file.deletePermanently', { key: 'Shift+Del' }),
+    'sep',
+    own('Properties', 'info', () => void showProperties(subject, pane), keyHintOf('file.properties') ?? 'Alt+Enter'),
+  ]);
+}
+
+const SORTS: [SortKey, string][] = [
+  ['name', 'Name'],
+  ['modified', 'Date modified'],
+  ['type', 'Type'],
+  ['size', 'Size'],
+];
+
+/** The entries of the background menu of a pane's active tab. */
+export function backgroundMenuItems(pane: Pane): MenuItem[] {
+  const tab = activeTab(pane);
+  const folder = tab.loc.kind === 'dir';
+  const clip = page.clipboard;
+  return tidy([
+    folder && cmd(pane, 'file.newFolder', { key: 'F7' }),
+    folder && cmd(pane, 'file.newTextFile', { key: 'Shift+F4' }),
+    folder &&
+      clip !== null &&
+      clip.paths.length > 0 &&
+      cmd(pane, 'clipboard.paste', { label: `Paste ${countNoun(clip.paths.length, 'item')}`, icon: 'paste', key: 'Ctrl+V' }),
+    folder && 'sep',
+    {
+      label: 'View',
+      icon: 'grid',
+      sub: tidy([cmd(pane, 'view.details', { icon: null }), cmd(pane, 'view.grid', { icon: null })]),
+    },
+    {
+      label: 'Sort by',
+      icon: 'list',
+      sub: SORTS.map(([key, label]) => ({ label, checked: tab.sort === key, action: () => sortBy(pane, key) })),
+    },
+    cmd(pane, 'view.hidden', { icon: null, key: 'Ctrl+H' }),
+    cmd(pane, 'nav.refresh', { key: 'Ctrl+R' }),
+    folder && 'sep',
+    folder && cmd(pane, 'select.all', { key: 'Ctrl+A', icon: null }),
+    folder &&
+      (cmd(pane, 'view.folderSizes', { icon: 'hash', key: 'Ctrl+K' }) ??
+        own('Calculate folder sizes', 'hash', () => void calcFolderSizes(tab.rows.filter((r) => r.is_dir), pane), 'Ctrl+K')),
+    folder && cmd(pane, 'filter.dialog', { label: 'Filter…', key: 'Ctrl+Shift+F' }),
+    folder && cmd(pane, 'favorites.toggle', { key: 'Ctrl+D' }),
+    folder && cmd(pane, 'tools.terminal', { label: 'Open terminal here', key: 'Ctrl+Shift+T' }),
+    folder && cmd(pane, 'folder.openInFileManager', { icon: 'open' }),
+  ]);
+}
+
+/** The row menu at x, y; with no target, the background menu. */
+export function entryMenu(x: number, y: number, pane: Pane): void {
+  if (selectedEntries(pane).length === 0) return backgroundMenu(x, y, pane);
+  showMenu(x, y, entryMenuItems(pane));
+}
+
+export function backgroundMenu(x: number, y: number, pane: Pane): void {
+  showMenu(x, y, backgroundMenuItems(pane));
+}
+
+/** A right click in a list: on a row the row menu, on empty space the background menu (selection emptied). */
+export function installListMenus(): void {
+  document.addEventListener('contextmenu', (e) => {
+    const target = e.target instanceof Element ? e.target : null;
+    const pane = page.panes.find((p) => viewOf(p).listEl.contains(target));
+    if (!pane || !target) return;
+    e.preventDefault();
+    if (target.closest('.row')) entryMenu(e.clientX, e.clientY, pane);
+    else {
+      clearSelection(pane);
+      backgroundMenu(e.clientX, e.clientY, pane);
+    }
+  });
+}
