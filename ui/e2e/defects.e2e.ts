@@ -76,7 +76,8 @@ describe('thumbnails', () => {
   });
 
   it('show the type icon until decoded and keep the picture when scrolled back', async () => {
-    await restart(page, at([pics], { view: 'grid' }));
+    // The second pane (hidden) shows another folder: it would share the pictures.
+    await restart(page, { ...at([pics], { view: 'grid' }), panes: [{ tabs: [{ kind: 'dir', path: pics }], active: 0 }, { tabs: [{ kind: 'dir', path: rig.tree }], active: 0 }] });
     await idle(page);
     // Every tile has a picture: an icon or the decoded thumbnail, never blank.
     const blank = await page.$$eval(`${pane0} .row.tile .pic`, (all) =>
@@ -228,7 +229,7 @@ describe('filters, highlight, scrolling and loads', () => {
     await page.evaluate(() => ((window as any).tessel.page.drives = []));
     await act(page, 'openDir', many);
     await expect.poll(() => asked).toBe(2);
-    expect(await page.evaluate(() => (window as any).tessel.page.drives.length)).toBeGreaterThan(0);
+    await expect.poll(() => page.evaluate(() => (window as any).tessel.page.drives.length)).toBeGreaterThan(0);
     page.off('request', count);
   });
 });

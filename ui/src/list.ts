@@ -333,7 +333,9 @@ function showThumb(pic: HTMLElement, row: Row, look: string): void {
     return;
   }
   pic.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
-  void decodedThumb(key, `${assetUrl(row.path)}?v=${row.size}-${row.modified}`).then((img) => {
+  const base = assetUrl(row.path);
+  const url = `${base}${base.includes('?') ? '&' : '?'}v=${row.size}-${row.modified}`;
+  void decodedThumb(key, url).then((img) => {
     // The slot may show another row by now.
     if (img && pic.dataset.look === look) placeThumb(pic, img);
   });
