@@ -195,7 +195,7 @@ describe('command bar', () => {
 
   it('shows the Advanced group only in Advanced mode and offers only commands that are built', async () => {
     await openTree();
-    // Compare and checksums are not part of the page yet: the registry holds no entry.
+    // Every command of the bar is built.
     expect(await page.locator('.commandbar .cmd-label').allTextContents()).toEqual([
       'New folder',
       'Copy to',
@@ -204,21 +204,23 @@ describe('command bar', () => {
       'Delete',
       'Compress',
       'Dual pane',
+      'Compare',
       'Multi-rename',
+      'Checksums',
       'Terminal',
     ]);
     expect(await cmd('Terminal').isVisible()).toBe(false);
     expect(await cmd('Multi-rename').isVisible()).toBe(false);
     const titles = await page.locator('.commandbar .cmd').evaluateAll((b) => b.map((x) => x.getAttribute('title')));
-    expect(titles.slice(0, 6)).toEqual(['New folder (F7)', 'Copy to… (F5)', 'Move to… (F6)', 'Rename', 'Delete to Trash (Del)', 'Compress to ZIP']);
-    expect(titles[7]).toBe('Rename many files (Ctrl+M)');
+    expect(titles.slice(0, 6)).toEqual(['New folder (F7)', 'Copy to… (F5)', 'Move to… (F6)', 'Rename (F2)', 'Delete to Trash (Del)', 'Compress to ZIP']);
+    expect(titles.slice(7, 10)).toEqual(['Compare and sync the two panes', 'Rename many files (Ctrl+M)', 'MD5 / SHA checksums']);
     expect(await cmd('Rename').isEnabled()).toBe(true);
     // A tooltip names a key only when the key table binds one.
-    expect(await cmd('Rename').getAttribute('title')).toBe('Rename');
+    expect(await cmd('Rename').getAttribute('title')).toBe('Rename (F2)');
     expect(await page.getByRole('button', { name: 'Undo' }).getAttribute('title')).toBe('Undo (Ctrl+Z)');
     expect(await page.locator('.mode-switch').getAttribute('title')).toBe('Simple / Advanced (F10)');
-    expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).count()).toBe(0);
-    expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder');
+    expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).getAttribute('title')).toBe('Keyboard shortcuts (F1)');
+    expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder · Enter searches all subfolders');
     await act(page, 'setAdvanced', true);
     expect(await cmd('Terminal').isVisible()).toBe(true);
     expect(await cmd('Dual pane').getAttribute('class')).toContain('on');
@@ -233,12 +235,12 @@ describe('command bar', () => {
     expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().view)).toBe('grid');
     expect(await page.getByTitle('Thumbnails', { exact: true }).getAttribute('class')).toContain('on');
     await page.getByTitle('Details', { exact: true }).click();
-    await page.getByTitle('Show hidden files', { exact: true }).click();
+    await page.getByTitle('Show hidden files (Ctrl+H)', { exact: true }).click();
     await idle(page);
-    expect(await page.getByTitle('Show hidden files', { exact: true }).getAttribute('class')).toContain('on');
-    // No preview is built: no switch for it, and its empty region stays hidden.
-    expect(await page.getByTitle('Preview pane').count()).toBe(0);
-    expect(await page.locator('.preview').isHidden()).toBe(true);
+    expect(await page.getByTitle('Show hidden files (Ctrl+H)', { exact: true }).getAttribute('class')).toContain('on');
+    // The preview pane's switch, titled with its key.
+    expect(await page.getByTitle('Preview pane (Alt+P)').count()).toBe(1);
+    expect(await page.locator('.preview').isVisible()).toBe(true);
     await page.focus(`${pane0} .list`);
     await page.keyboard.press('F10');
     expect((await stored(page)).advanced).toBe(true);

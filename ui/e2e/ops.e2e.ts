@@ -6,7 +6,7 @@ import { closeSync, existsSync, ftruncateSync, mkdirSync, openSync, readdirSync,
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, shown, startRig, type PageRig } from './page_harness';
+import { at, idle, restart, rowNames, shown, startRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -383,6 +383,8 @@ describe('multi-rename', () => {
     expect(readdirSync(dir).sort()).toEqual(['Photo 001', 'Photo 002', 'Photo 003']);
     await note.locator('button', { hasText: 'Undo' }).click();
     await expect.poll(() => readdirSync(dir).sort()).toEqual(['a.jpg', 'b.jpg', 'c.jpg']);
+    // The list reloads after the undo; the next batch starts from its rows.
+    await expect.poll(async () => (await rowNames(page)).sort()).toEqual(['a.jpg', 'b.jpg', 'c.jpg']);
 
     // Names marked in red are never sent: a duplicate refuses the whole batch.
     await press('Control+a');

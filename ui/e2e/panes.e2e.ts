@@ -25,29 +25,29 @@ describe('navigation and history', () => {
   it('opens a folder, goes up onto the folder just left, back and forward', async () => {
     await restart(page, at([rig.tree]));
     await idle(page);
-    expect(await button('Back').isDisabled()).toBe(true);
+    expect(await button('Back (Alt+←)').isDisabled()).toBe(true);
     await row('Sub Folder').dblclick();
     await idle(page);
     expect(await shown(page)).toBe(join(rig.tree, 'Sub Folder'));
     expect(await rowNames(page)).toEqual(['inner.txt']);
     expect(await page.textContent(`${pane0} .crumb.last`)).toBe('Sub Folder');
-    await button('Up').click();
+    await button('Up (Backspace)').click();
     await idle(page);
     expect(await shown(page)).toBe(rig.tree);
     expect(await row('Sub Folder').getAttribute('class')).toContain('focus');
-    await button('Back').click();
+    await button('Back (Alt+←)').click();
     await idle(page);
     expect(await shown(page)).toBe(join(rig.tree, 'Sub Folder'));
-    await button('Forward').click();
+    await button('Forward (Alt+→)').click();
     await idle(page);
     expect(await shown(page)).toBe(rig.tree);
     // A new navigation empties Forward.
-    await button('Back').click();
+    await button('Back (Alt+←)').click();
     await idle(page);
-    expect(await button('Forward').isEnabled()).toBe(true);
+    expect(await button('Forward (Alt+→)').isEnabled()).toBe(true);
     await act(page, 'openDir', join(rig.tree, 'zeta'));
     await idle(page);
-    expect(await button('Forward').isDisabled()).toBe(true);
+    expect(await button('Forward (Alt+→)').isDisabled()).toBe(true);
     expect((await stored(page)).recent.slice(0, 3)).toEqual([join(rig.tree, 'zeta'), join(rig.tree, 'Sub Folder'), rig.tree]);
   });
 
@@ -66,10 +66,10 @@ describe('navigation and history', () => {
 
   it('goes up from "/" to "This PC", where Up is disabled', async () => {
     await restart(page, at(['/']));
-    await button('Up').click();
+    await button('Up (Backspace)').click();
     await idle(page);
     expect(await shown(page)).toBe('pc');
-    expect(await button('Up').isDisabled()).toBe(true);
+    expect(await button('Up (Backspace)').isDisabled()).toBe(true);
     await page.click(`${pane0} .crumb.pc`);
     expect((await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.length))).toBe(2);
   });
@@ -98,7 +98,7 @@ describe('tabs', () => {
     const tabs = page.locator(`${pane0} .tab`);
     expect(await tabs.count()).toBe(1);
     expect(await page.locator(`${pane0} .tab-close`).count()).toBe(0);
-    await page.click(`${pane0} button[title="New tab"]`);
+    await page.click(`${pane0} button[title="New tab (Ctrl+T)"]`);
     await act(page, 'openDir', join(rig.tree, 'zeta'));
     await idle(page);
     expect(await tabs.count()).toBe(2);
@@ -129,7 +129,7 @@ describe('tabs', () => {
 
 describe('typed paths', () => {
   const typePath = async (text: string) => {
-    await page.click(`${pane0} .crumbs`, { position: { x: 600, y: 10 } });
+    await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
     const field = page.getByRole('textbox', { name: 'Path' });
     expect(await field.inputValue()).toBe(await shown(page));
     await field.fill(text);
@@ -165,7 +165,7 @@ describe('typed paths', () => {
     await idle(page);
     await typePath(rig.tree + '/');
     expect(await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.length)).toBe(0);
-    await page.click(`${pane0} .crumbs`, { position: { x: 600, y: 10 } });
+    await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
     await page.keyboard.type('/elsewhere');
     await page.keyboard.press('Escape');
     expect(await page.isVisible(`${pane0} .crumbs`)).toBe(true);

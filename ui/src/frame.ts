@@ -25,15 +25,16 @@ const titled: [HTMLElement, string][] = [];
 
 /** Builds the regions top to bottom and wires the top bar. */
 export function buildFrame(root: HTMLElement): void {
-  // Searching below the folder is not part of the page yet: the box filters
-  // the folder, and "Inside files" waits for the search.
+  // Typing filters the folder; Enter searches below it (when the search is
+  // part of the page: without it the box only filters).
+  const searching = commands.get('search.start') !== undefined;
   const search = el('input.search-box', {
     type: 'search',
-    placeholder: 'Filter this folder',
+    placeholder: searching ? 'Filter this folder · Enter searches all subfolders' : 'Filter this folder',
     'aria-label': 'Search',
     spellcheck: false,
   });
-  const inside = el('input', { type: 'checkbox', disabled: commands.get('search.start') === undefined });
+  const inside = el('input', { type: 'checkbox', disabled: !searching });
   const modeSwitch = el('input', { type: 'checkbox', role: 'switch', checked: page.settings.advanced });
   search.addEventListener('input', () => {
     if (activeTab().loc.kind !== 'search') applyQuickFilter(activePane(), search.value);

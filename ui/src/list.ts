@@ -10,7 +10,8 @@ import { icon } from './icons';
 import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
 import { countNoun, formatCount, formatDate, formatSize } from './lib/format';
 import { validateName } from './lib/names';
-import { joinPath, parentPath } from './lib/paths';
+import { compareKey } from './lib/analysis';
+import { isWinPath, joinPath, parentPath } from './lib/paths';
 import type { SortKey } from './lib/sort';
 import { isFiltering } from './model/rows';
 import { subscribe } from './model/store';
@@ -20,7 +21,8 @@ import { sortBy } from './display';
 import { goUp, loadPane, openEntry, openTab, refreshAll } from './navigation';
 import { showError, showToast } from './notice';
 import { viewOf, type PaneView } from './pane_view';
-import { collapseTo, pressRow, selectPath } from './selection';
+import { armDrag } from './dnd/drag';
+import { collapseTo, pressRow, selectPath, selectedPaths } from './selection';
 import { activePane, activeTab, page, type Pane, type Row, type Tab } from './state';
 import { VirtualList, type ListLayout, type RowMaker, type Slot } from './vlist';
 
@@ -220,7 +222,7 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
   if (slot.shape === 'drive') fillDrive(slot, row);
   else if (slot.shape === 'tile') fillTile(slot, row);
   else fillLine(slot, tab, row);
-  const status = (tab.kind === 'dir' ? tab.cmp?.get(row.name.toLowerCase()) : undefined) ?? '';
+  const status = (tab.kind === 'dir' ? tab.cmp?.get(compareKey(row.name, isWinPath(tab.loc.path))) : undefined) ?? '';
   if (slot.status !== status && slot.shape !== 'drive') {
     slot.status = status;
     slot.dot?.remove();
@@ -557,6 +559,8 @@ export function attachList(pane: Pane): void {
     list.focus({ preventScroll: true });
     const press = { button: e.button, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
     if (pressRow(pane, index ?? -1, press) && row) collapseOnRelease(pane, row.path, e);
+    // A left press on a row arms a drag of the selection as the press left it.
+    if (row && e.button === 0) armDrag(pane, selectedPaths(pane), e);
   });
   // A name cut short by its column shows the whole name as its tooltip.
   list.addEventListener('mouseover', (e) => {

@@ -4,6 +4,7 @@
 import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './backend/api';
 import { commandTable, drives, launchArgs, places } from './backend/commands';
 import { defineCommands } from './commands/builtin';
+import { defineKeyboardCommands } from './commands/keyboard';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
 import { confirmDialog, promptText, showDialog } from './dialog';
@@ -11,6 +12,8 @@ import * as display from './display';
 import { applyQuickFilter, showFilterDialog } from './filters';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
 import { installKeys } from './keys';
+import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
+import { installWindowDrops } from './dnd/drops';
 import { validateName } from './lib/names';
 import { normalizePath, type Location } from './lib/paths';
 import { installList, renameInPlace } from './list';
@@ -27,6 +30,12 @@ import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/men
 import * as ops from './ops/flows';
 import { queueTransfer } from './ops/transfer';
 import { runUndo } from './ops/undo';
+import { definePreviewCommands, installPreview } from './preview/commands';
+import { renderView } from './preview/render';
+import { checksumDialog } from './search/checksums';
+import { defineSearchCommands, installSearch } from './search/commands';
+import { compareDialog } from './search/compare';
+import { pendingSearchEvents, startSearch } from './search/search';
 import { viewOf } from './pane_view';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
@@ -44,6 +53,9 @@ declare global {
 
 page.settings = readSettings();
 defineCommands();
+definePreviewCommands();
+defineKeyboardCommands();
+defineSearchCommands();
 installFrame();
 installPanes();
 installList();
@@ -51,13 +63,16 @@ installSidebar();
 installCommandBar();
 installStatusBar();
 installKeys();
+installFKeyBar();
 installListMenus();
+installPreview();
 
 export async function startPage(root: HTMLElement): Promise<void> {
   root.dataset.transport = transport().kind;
   page.inShell = transport().kind === 'desktop';
   // 1. The frame, with the scale and mode.
   buildFrame(root);
+  buildFKeyBar();
   // 2. Places and drives together; a failure is an empty list.
   const [placeList, driveList] = await Promise.all([places().catch(() => []), drives().catch(() => [])]);
   page.places = placeList;
@@ -97,12 +112,15 @@ export async function startPage(root: HTMLElement): Promise<void> {
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
   onBackendEvent('job', onJobEvent);
+  installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
   // 10. Focus on the active list.
   viewOf(activePane()).listEl.focus();
   // Folders other programs ask the window to show.
   if (page.inShell) installOpenRequests();
+  // Files dropped on the window by other programs.
+  installWindowDrops();
   void Promise.all(loads).then(() => (root.dataset.ready = 'true'));
   // 11. The welcome dialog.
   void showWelcome();
@@ -139,7 +157,12 @@ window.tessel = {
     ...ops,
     queueTransfer,
     runUndo,
+    startSearch,
+    compareDialog,
+    checksumDialog,
   },
+  views: { renderView },
+  pendingSearchEvents,
 };
 
 void startPage(document.getElementById('app')!);

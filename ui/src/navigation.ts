@@ -1,10 +1,11 @@
 // Navigation and loading: what a tab shows, its history, its loads (only the
 // newest answer is applied), tabs, the active pane, dual mode, and opening a
 // row. Changes state and names the regions to redraw; touches no DOM.
-import { archiveList, drives, extractTemp, listDir, open, stat } from './backend/commands';
+import { archiveList, drives, extractTemp, listDir, open, sniff, stat } from './backend/commands';
 import { messageOf } from './backend/transport';
 import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
+import { resolvePreviewKind } from './lib/preview';
 import { isWinPath, normalizePath, parentPath, samePath, type Location } from './lib/paths';
 import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
@@ -13,6 +14,7 @@ import { withRecent } from './model/settings';
 import { beginLoad, isLatest, makeTab, recordVisit, setLocation, stepBack, stepForward, upOf, type Tab } from './model/tabs';
 import { invalidate } from './model/store';
 import { showError } from './notice';
+import { leaveSearch } from './search/leave';
 import { activePane, activeTab, page, saveSettings, type Pane } from './state';
 
 /** Redraws a whole pane and the command line's prompt that follows it. */
@@ -24,6 +26,7 @@ function drawPane(pane: Pane): void {
 /** Shows a Location in the pane's active tab, recording history unless told. */
 export function navigate(pane: Pane, loc: Location, record = true): Promise<void> {
   const tab = activeTab(pane);
+  leaveSearch(tab);
   if (record) recordVisit(tab);
   const previous = tab.loc;
   setLocation(tab, loc);
@@ -169,11 +172,22 @@ export function refreshAll(): void {
 }
 
 const NOT_ARCHIVES = new Set(['epub', 'apk', 'jar', 'xps', 'oxps']);
+const RUN_BY_SYSTEM = new Set(['lnk', 'url', 'exe', 'msi', 'bat', 'cmd']);
+
+// The viewer, handed in by the preview when it starts (it builds on this
+// module, so this module can't import it).
+type FileViewer = (row: Row, list: readonly Row[]) => void;
+let viewFile: FileViewer | null = null;
+
+export function setFileViewer(viewer: FileViewer): void {
+  viewFile = viewer;
+}
 
 /**
- * Opens a row: a folder or archive in the pane, a file with its program (the
- * viewer is not part of the page yet; a member of an archive is taken out
- * into a temporary folder first).
+ * Opens a row: a folder or archive in the pane; a program with the system; an
+ * office document with its program; any other file in the viewer (a member
+ * of an archive is taken out into a temporary file first). Without the
+ * viewer, files open with their program.
  */
 export async function openEntry(row: Row, pane: Pane = activePane()): Promise<void> {
   const tab = activeTab(pane);
@@ -185,7 +199,8 @@ export async function openEntry(row: Row, pane: Pane = activePane()): Promise<vo
     try {
       const file = await extractTemp(tab.loc.archive, row.path);
       const entry: Entry = await stat(file);
-      await open(entry.path);
+      if (viewFile) viewFile(entry, [entry]);
+      else await open(entry.path);
     } catch (err) {
       showError(messageOf(err));
     }
@@ -199,7 +214,19 @@ export async function openEntry(row: Row, pane: Pane = activePane()): Promise<vo
     await navigate(pane, { kind: 'archive', archive: row.path, inner: '' });
     return;
   }
-  await open(row.path).catch((err) => showError(messageOf(err)));
+  const viewer = viewFile;
+  if (viewer === null || RUN_BY_SYSTEM.has(row.ext.toLowerCase())) {
+    await open(row.path).catch((err) => showError(messageOf(err)));
+    return;
+  }
+  const list = tab.rows;
+  if (page.settings.openMode === 'windows') {
+    await open(row.path).catch(() => viewer(row, list));
+    return;
+  }
+  const choice = await resolvePreviewKind(row, sniff);
+  if (choice.kind === 'office') await open(row.path).catch(() => viewer(row, list));
+  else viewer(row, list);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,6 +267,7 @@ export function newTab(pane: Pane = activePane()): void {
 /** Closes a tab; a pane keeps at least one. */
 export function closeTab(pane: Pane, index: number = pane.active): void {
   if (pane.tabs.length <= 1 || index < 0 || index >= pane.tabs.length) return;
+  leaveSearch(pane.tabs[index]);
   pane.tabs.splice(index, 1);
   if (index < pane.active || pane.active >= pane.tabs.length) pane.active = Math.max(0, pane.active - 1);
   showTab(pane);

@@ -36,11 +36,15 @@ const STEPS: Record<string, Step> = {
   End: 'end',
 };
 
-// Space: a folder in Advanced mode is selected and measured; a file would
-// open in the viewer, which is not part of the page yet.
+// Space: a folder in Advanced mode is selected and measured; a file opens
+// in the viewer.
 function spaceOnRow(c: Ctx): void {
   const row = c.tab.rows[c.tab.focus];
-  if (!row || !row.is_dir) return;
+  if (!row) return;
+  if (!row.is_dir) {
+    commands.run('file.view', c);
+    return;
+  }
   if (!c.advanced || row.drive || row.inArchive !== undefined) return;
   toggleFocusedSelection(c.pane);
   void calcFolderSizes([row], c.pane);
@@ -112,7 +116,7 @@ export function defineCommands(): void {
       run: (c: Ctx) => (stepFocus(c.pane, step, c.chord?.shift === true) ? undefined : false),
     })),
     { id: 'list.escape', label: 'Clear the filter or the selection', run: (c) => escapeList(c.pane) },
-    { id: 'row.space', label: 'Measure the folder', run: spaceOnRow },
+    { id: 'row.space', label: 'View the file or measure the folder', run: spaceOnRow },
     { id: 'filter.dialog', label: 'Filter', icon: 'filter', run: (c) => void showFilterDialog(c.pane) },
     // View
     { id: 'view.details', label: 'Details', icon: 'list', checked: (c) => c.tab.view === 'details', run: () => setView('details') },
