@@ -130,6 +130,9 @@ function tabScroller(strip: HTMLElement): HTMLElement {
       { passive: false },
     );
     strip.replaceChildren(scroller);
+    // The strip's width changes with the window and the regions beside the
+    // panes: the active tab stays in view.
+    new ResizeObserver(() => revealActiveTab(row)).observe(row);
   }
   return scroller;
 }
