@@ -115,7 +115,7 @@ TEST(Json, EntryFieldsInRecordOrder) {
   e.modified = -1;
   EXPECT_EQ(to_json(e),
             R"({"name":"a\"b","path":"/x/a\"b","is_dir":false,"size":3,"modified":-1,"created":0,)"
-            R"("hidden":false,"system":false,"readonly":false,"is_link":false,"ext":""})");
+            R"("hidden":false,"system":false,"readonly":false,"is_link":false,"ext":"","broken_link":false})");
   EXPECT_EQ(to_json(std::optional<std::string>()), "null");
   EXPECT_EQ(to_json(std::vector<std::pair<std::string, uint64_t>>{{"a", 1}}), R"([["a",1]])");
 }

@@ -15,6 +15,7 @@ void write_json(JsonWriter& w, const Entry& e) {
   write_field(w, "readonly", e.readonly);
   write_field(w, "is_link", e.is_link);
   write_field(w, "ext", e.ext);
+  write_field(w, "broken_link", e.broken_link);
   w.EndObject();
 }
 

@@ -25,6 +25,14 @@ inline constexpr const char* kSpecialFileText = "Tessel doesn't open special fil
 // meanwhile is refused before any read.
 enum class Seen { Unknown, Regular };
 
+// What a file was when opened, beyond its length: its modification time
+// and identity (cache validators are made of them).
+struct OpenedVersion {
+  int64_t mtime_sec = 0;
+  int64_t mtime_nsec = 0;
+  uint64_t inode = 0;
+};
+
 class ReadFile {
  public:
   // Opens `path`, following links.
@@ -32,7 +40,7 @@ class ReadFile {
   // Opens the child `name` of `dir`, following links.
   static SysResult<ReadFile> open_child(const DirHandle& dir, const std::string& name, Seen seen = Seen::Unknown);
 
-  ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
+  ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_), version_(other.version_) { other.fd_ = -1; }
   ReadFile& operator=(ReadFile&& other) noexcept;
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
@@ -47,15 +55,17 @@ class ReadFile {
   SysResult<size_t> read_at(uint64_t offset, void* buffer, size_t n) const;
   // The length when the file was opened (it may change while it is read).
   uint64_t size_at_open() const { return size_; }
+  const OpenedVersion& version_at_open() const { return version_; }
   // Gives up the system handle (a descriptor on POSIX) to a caller that
   // closes it, such as a stream of the window's toolkit.
   int release();
 
  private:
-  ReadFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ReadFile(int fd, uint64_t size, const OpenedVersion& version = {}) : fd_(fd), size_(size), version_(version) {}
   static SysResult<ReadFile> open_at(int dirfd, const char* path, Seen seen);
   int fd_ = -1;
   uint64_t size_ = 0;
+  OpenedVersion version_;
 };
 
 }  // namespace tessel::platform

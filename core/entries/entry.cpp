@@ -59,6 +59,7 @@ void set_attributes(Entry& e, const NodeInfo& own, const NodeInfo* target) {
   e.system = false;
   e.readonly = data.readonly;
   e.is_link = is_link;
+  e.broken_link = is_link && target == nullptr;
   e.modified = millis_of(data.modified);
   e.created = millis_of(data.created);
   e.size = e.is_dir ? 0 : data.size;

@@ -30,6 +30,8 @@ struct Entry {
   bool readonly = false;
   bool is_link = false;
   std::string ext;
+  // A link whose target cannot be reached; the rest describes the link.
+  bool broken_link = false;
 };
 
 // The last component of `path` as the system's bytes; empty for a root or a

@@ -112,12 +112,14 @@ TEST(EntryForPath, FileFolderAndLinks) {
   auto link_file = entry_for_path(dir / "to-file.lnk");
   ASSERT_TRUE(link_file);
   EXPECT_TRUE(link_file->is_link);
+  EXPECT_FALSE(link_file->broken_link);
   EXPECT_EQ(link_file->size, 5u);  // the target's size
   EXPECT_EQ(link_file->ext, "lnk");
 
   auto dangling = entry_for_path(dir / "dangling");
   ASSERT_TRUE(dangling);
   EXPECT_TRUE(dangling->is_link);
+  EXPECT_TRUE(dangling->broken_link);
   EXPECT_FALSE(dangling->is_dir);
   EXPECT_EQ(dangling->size, (dir / "gone").size());  // the link's own size: its target text
 
@@ -126,6 +128,7 @@ TEST(EntryForPath, FileFolderAndLinks) {
   auto broken = entry_for_path(dir / "to-folder");
   ASSERT_TRUE(broken);
   EXPECT_TRUE(broken->is_link);
+  EXPECT_TRUE(broken->broken_link);
   EXPECT_FALSE(broken->is_dir);
 }
 

@@ -17,6 +17,7 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
     if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
     size_ = other.size_;
+    version_ = other.version_;
     other.fd_ = -1;
   }
   return *this;
@@ -56,7 +57,9 @@ SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path, Seen seen) {
   struct stat st;
   auto fd = open_regular(dirfd, path, seen, st);
   if (!fd) return fail(std::move(fd).error());
-  return ReadFile(*fd, static_cast<uint64_t>(st.st_size));
+  OpenedVersion version{static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                        static_cast<uint64_t>(st.st_ino)};
+  return ReadFile(*fd, static_cast<uint64_t>(st.st_size), version);
 }
 
 SysResult<ReadFile> ReadFile::open(const std::string& path, Seen seen) {

@@ -62,7 +62,6 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   soup_message_headers_append(headers, "X-Content-Type-Options", http::kNoSniff);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
 
   auto opened = http::LocalFile::open(path);
   if (!opened) {
@@ -74,9 +73,22 @@ void serve_file(WebKitURISchemeRequest* request, gpointer) {
   http::LocalFile file = std::move(opened).value();
   std::string mime(http::content_type_for(path));
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  // Kept by the engine, checked before each use: an unchanged file is a 304.
+  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+  const http::FileStamp& stamp = file.stamp();
+  soup_message_headers_append(headers, "Cache-Control", http::kFileCacheControl);
+  soup_message_headers_append(headers, "ETag", http::etag_of(stamp).c_str());
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "ETag");
+  soup_message_headers_append(headers, "Last-Modified", http::last_modified_of(stamp).c_str());
+  const char* none_match = asked ? soup_message_headers_get_one(asked, "If-None-Match") : nullptr;
+  const char* since = asked ? soup_message_headers_get_one(asked, "If-Modified-Since") : nullptr;
+  if (http::not_modified(stamp, none_match ? std::optional<std::string_view>(none_match) : std::nullopt,
+                         since ? std::optional<std::string_view>(since) : std::nullopt)) {
+    finish(request, stream_of(""), 0, 304, "Not Modified", mime, headers);
+    return;
+  }
 
   std::optional<std::string_view> range;
-  SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
   const char* range_text = asked ? soup_message_headers_get_one(asked, "Range") : nullptr;
   if (range_text) range = range_text;
   http::RangeAnswer answer = http::resolve_range(range, file.size());

@@ -58,6 +58,13 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
+// The engine's own context menu (Back, Forward, Reload, …) never shows:
+// "Reload" would restart the page and drop its selection and history. The
+// page draws its own menus.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
 // The window icon, drawn from the page's own icon when an SVG loader is
 // installed.
 void set_icon(GtkWindow* window) {
@@ -190,6 +197,7 @@ std::unique_ptr<MainWindow> MainWindow::open(GtkApplication* app, Backend& backe
   g_signal_connect(shell->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(shell->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell.get());
   g_signal_connect(shell->view, "load-changed", G_CALLBACK(on_load_changed), shell.get());
+  g_signal_connect(shell->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   // window.close() from the page, or a driver closing it, closes the window.
   g_signal_connect_swapped(shell->view, "close", G_CALLBACK(gtk_widget_destroy), shell->window);
   shell->bridge->connect_view(shell->view);

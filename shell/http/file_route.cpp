@@ -40,7 +40,18 @@ void answer_file(const httplib::Request& req, httplib::Response& res, const std:
   res.set_header("Content-Security-Policy", kFileCsp);
   res.set_header("X-Content-Type-Options", kNoSniff);
   res.set_header("Accept-Ranges", "bytes");
-  res.set_header("Cache-Control", "no-store");
+  // Kept by the engine, checked before each use: an unchanged file is a 304.
+  const FileStamp& stamp = file->stamp();
+  res.set_header("Cache-Control", kFileCacheControl);
+  res.set_header("ETag", etag_of(stamp));
+  res.set_header("Last-Modified", last_modified_of(stamp));
+  std::optional<std::string> none_match, modified_since;
+  if (req.has_header("If-None-Match")) none_match = req.get_header_value("If-None-Match");
+  if (req.has_header("If-Modified-Since")) modified_since = req.get_header_value("If-Modified-Since");
+  if (not_modified(stamp, none_match, modified_since)) {
+    res.status = 304;
+    return;
+  }
   if (answer.kind == RangeKind::Unsatisfiable) {
     res.status = 416;
     res.set_header("Content-Range", "bytes */" + std::to_string(size));

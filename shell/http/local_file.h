@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "platform/read_file.h"
+#include "shell/http/validators.h"
 
 namespace tessel::http {
 
@@ -29,6 +30,11 @@ class LocalFile {
   static Result<LocalFile, FileError> open(const std::string& path);
 
   uint64_t size() const { return file_.size_at_open(); }
+  // Size, time and identity at opening, for the cache validators.
+  FileStamp stamp() const {
+    const platform::OpenedVersion& v = file_.version_at_open();
+    return FileStamp{file_.size_at_open(), v.mtime_sec, v.mtime_nsec, v.inode};
+  }
   // Reads up to `len` bytes at `offset`; the count read, or -1 on failure.
   long read_at(uint64_t offset, char* buf, size_t len) const;
   // Gives up ownership of the descriptor (for streams that close it).

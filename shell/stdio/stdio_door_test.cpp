@@ -33,7 +33,7 @@ TEST(StdioDoor, CallAnswersCompactJsonInFieldOrder) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string head = R"([{"name":"notes.TXT","path":")" + dir.path() + R"(/notes.TXT","is_dir":false,"size":3,"modified":)";
   EXPECT_EQ(r.out.substr(0, head.size()), head);
-  EXPECT_NE(r.out.find(R"(,"hidden":false,"system":false,"readonly":false,"is_link":false,"ext":"txt"}])"), std::string::npos);
+  EXPECT_NE(r.out.find(R"(,"hidden":false,"system":false,"readonly":false,"is_link":false,"ext":"txt","broken_link":false}])"), std::string::npos);
   EXPECT_EQ(r.out.back(), '\n');
 }
 

@@ -62,7 +62,7 @@ describe('views and states', () => {
     await act(page, 'setView', 'grid');
     expect(await page.isHidden(`${pane0} .colhead`)).toBe(true);
     const img = page.locator(`${pane0} .row.tile img`);
-    expect(await img.count()).toBe(1);
+    await expect.poll(() => img.count()).toBe(1);
     await expect.poll(() => img.evaluate((i: HTMLImageElement) => i.complete && i.naturalWidth)).toBe(1);
     expect(await page.locator(`${pane0} .row.tile`).first().getAttribute('title')).toBe('empty\nFolder');
     expect(await page.evaluate(() => JSON.parse(localStorage.getItem('tesselpc.settings.v1')!).view)).toBe('grid');

@@ -11,8 +11,15 @@ import { activePane, activeTab, page, saveSettings, type Pane } from './state';
 /** Stores a pane's quick-filter text and shows the rows that pass it. */
 export function applyQuickFilter(pane: Pane, text: string): void {
   const tab = activeTab(pane);
+  const changed = tab.quick !== text;
   tab.quick = text;
   deriveRows(tab);
+  // A new filter shows its first match, not the old scroll offset.
+  if (changed) {
+    tab.focus = 0;
+    tab.scroll = 0;
+    pane.scrollTo = 0;
+  }
   invalidate('list', pane.index);
   if (pane.index === page.active) invalidate('status');
 }
@@ -31,6 +38,7 @@ export function clearFilters(pane: Pane): void {
   deriveRows(tab);
   if (pane.index === page.active) invalidate('search');
   invalidate('pane', pane.index);
+  if (pane.index === page.active) invalidate('status');
 }
 
 /** Escape in a list: clears the quick filter when there is one, else the selection. */

@@ -10,12 +10,15 @@ import { applyQuickFilter } from './filters';
 import { icon, LOGO } from './icons';
 import { subscribe } from './model/store';
 import { wordsFor } from './model/words';
-import { refreshAll } from './navigation';
+import { refreshAll, refreshDrives } from './navigation';
 import { viewOf } from './pane_view';
 import { frame } from './regions';
 import { activePane, activeTab, page, saveSettings } from './state';
 
 export { frame };
+
+// Command bar widths (at zoom 1) below which its buttons show icons only.
+const COMPACT_BAR_PX = 1150;
 
 // The top bar's controls titled by their commands, once the panes exist.
 const titled: [HTMLElement, string][] = [];
@@ -94,6 +97,8 @@ export function buildFrame(root: HTMLElement): void {
     fkeys: el('div.fkeys'),
     status: el('footer.statusbar'),
   });
+  // Labels go when the bar is narrow for the zoom (icons and tooltips stay).
+  new ResizeObserver(fitCommandBar).observe(frame.commandBar!);
   root.replaceChildren(
     top,
     frame.commandBar!,
@@ -103,6 +108,11 @@ export function buildFrame(root: HTMLElement): void {
     frame.status!,
   );
   renderLook();
+}
+
+function fitCommandBar(): void {
+  const bar = frame.commandBar;
+  if (bar) bar.classList.toggle('compact', bar.clientWidth / page.settings.zoom < COMPACT_BAR_PX);
 }
 
 /**
@@ -118,6 +128,7 @@ export function renderLook(): void {
     }
   }
   document.documentElement.style.setProperty('--zoom', String(page.settings.zoom));
+  fitCommandBar();
   document.body.classList.toggle('advanced', page.settings.advanced);
   if (frame.modeSwitch) frame.modeSwitch.checked = page.settings.advanced;
   if (frame.preview) frame.preview.hidden = !(commands.get('view.preview') !== undefined && page.settings.preview);
@@ -171,10 +182,14 @@ export function installRefreshOnFocus(): void {
     if (now - lastFocusRefresh <= REFRESH_GAP_MS) return;
     lastFocusRefresh = now;
     refreshAll();
+    void refreshDrives();
   });
 }
 
 export function installFrame(): void {
+  // The engine's own context menu (Back, Reload, …) never shows in the page:
+  // the page draws its menus itself.
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
   subscribe('commands', renderLook);
   subscribe('search', renderSearchBox);
 }

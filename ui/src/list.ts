@@ -8,7 +8,7 @@ import { messageOf } from './backend/transport';
 import { el } from './dom';
 import { icon } from './icons';
 import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
-import { countNoun, formatDate, formatSize } from './lib/format';
+import { countNoun, formatCount, formatDate, formatSize } from './lib/format';
 import { validateName } from './lib/names';
 import { compareKey } from './lib/analysis';
 import { isWinPath, joinPath, parentPath } from './lib/paths';
@@ -41,9 +41,12 @@ export function listLayout(pane: Pane, listEl: HTMLElement = viewOf(pane).listEl
   return { lineHeight: Math.round(ROW_HEIGHT * zoom), tileWidth: 0, perLine: 1 };
 }
 
+/** Whether the drawn rows are still the folder left while the new one loads. */
+export const showsStaleRows = (tab: Tab): boolean => tab.loading && !tab.loaded;
+
 /** Whether a row gets an image thumbnail in the grid. */
 export function thumbnailable(row: Row): boolean {
-  return !row.is_dir && row.inArchive === undefined && thumbnailFits(row.name, row.size);
+  return !row.is_dir && !row.broken_link && row.inArchive === undefined && thumbnailFits(row.name, row.size);
 }
 
 const CMP_COLORS: Record<string, string> = {
@@ -74,6 +77,7 @@ function rowClasses(tab: Tab, row: Row, index: number, shape: string): string {
   if (tab.sel.has(row.path)) c += ' sel';
   if (index === tab.focus) c += ' focus';
   if (row.hidden) c += ' dim';
+  if (row.broken_link) c += ' broken';
   if (page.clipboard?.cut && page.clipboard.paths.includes(row.path)) c += ' cut';
   if (row.drive) c += ' drive';
   if (shape === 'tile') c += ' tile';
@@ -214,7 +218,7 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
     if (field) field.replaceWith(slot.nm);
     else slot.nameHost.prepend(slot.nm);
   }
-  if (slot.name !== row.name) setText(slot.nm, (slot.name = row.name));
+  if (slot.name !== row.name) writeName(slot.nm, (slot.name = row.name));
   if (slot.shape === 'drive') fillDrive(slot, row);
   else if (slot.shape === 'tile') fillTile(slot, row);
   else fillLine(slot, tab, row);
@@ -230,10 +234,31 @@ function fillFileRow(slot: FileSlot, tab: Tab, row: Row, index: number, place: s
   }
 }
 
+// Spaces at either end of a name would be invisible: they are drawn as
+// open boxes, apart from the name's text.
+const EDGE_SPACES = /^( +)|( +)$/g;
+
+function writeName(nm: HTMLElement, name: string): void {
+  if (!name.startsWith(' ') && !name.endsWith(' ')) {
+    setText(nm, name);
+    return;
+  }
+  const parts: (string | HTMLElement)[] = [];
+  let last = 0;
+  for (const m of name.matchAll(EDGE_SPACES)) {
+    if (m.index! > last) parts.push(name.slice(last, m.index));
+    parts.push(el('span.edge-space', { 'aria-hidden': 'true' }, '\u2423'.repeat(m[0].length)));
+    last = m.index! + m[0].length;
+  }
+  if (last < name.length) parts.push(name.slice(last));
+  nm.replaceChildren(...parts);
+}
+
 function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
-  const look = iconClassOf(row.name, row.is_dir);
+  const look = iconClassOf(row.name, row.is_dir) + (row.is_link ? ':link' : '');
   if (slot.look !== look) {
-    slot.ico!.replaceChildren(iconNode(iconMarkup(look)));
+    slot.ico!.replaceChildren(iconNode(iconMarkup(iconClassOf(row.name, row.is_dir))));
+    if (row.is_link) slot.ico!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
     slot.look = look;
   }
   const sub = tab.loc.kind === 'search' ? (parentPath(row.path) ?? '') : null;
@@ -250,26 +275,87 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
   }
   const date = formatDate(row.modified);
   if (slot.dateText !== date) setText(slot.date!, (slot.dateText = date));
-  const type = describeType(row.name, row.is_dir);
+  const type = row.broken_link ? 'Broken link' : describeType(row.name, row.is_dir);
   if (slot.typeText !== type) setText(slot.type!, (slot.typeText = type));
   const size = sizeText(tab, row);
   if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
 }
 
+// Decoded thumbnails, newest last, reused when their tile scrolls back into
+// view instead of being asked for and decoded again. The key holds the
+// file's size and time, so a changed file gets a fresh picture.
+const THUMBS_KEPT = 400;
+const thumbs = new Map<string, HTMLImageElement>();
+
+function thumbKey(row: Row): string {
+  return `${row.path}\u0000${row.size}\u0000${row.modified}`;
+}
+
+function keepThumb(key: string, img: HTMLImageElement): void {
+  thumbs.delete(key);
+  thumbs.set(key, img);
+  if (thumbs.size > THUMBS_KEPT) thumbs.delete(thumbs.keys().next().value!);
+}
+
+// One decode per picture at a time, however often its tile is redrawn.
+const decoding = new Map<string, Promise<HTMLImageElement | null>>();
+
+function decodedThumb(key: string, url: string): Promise<HTMLImageElement | null> {
+  let pending = decoding.get(key);
+  if (!pending) {
+    const img = el('img', { src: url, decoding: 'async', draggable: 'false', alt: '' });
+    pending = img
+      .decode()
+      .then(
+        () => {
+          keepThumb(key, img);
+          return img;
+        },
+        () => null,
+      )
+      .finally(() => decoding.delete(key));
+    decoding.set(key, pending);
+  }
+  return pending;
+}
+
+// A kept picture shown elsewhere (the other pane) is copied, not moved.
+function placeThumb(pic: HTMLElement, img: HTMLImageElement): void {
+  pic.replaceChildren(img.isConnected ? (img.cloneNode() as HTMLImageElement) : img);
+}
+
+// The tile's picture: the type icon at once, the thumbnail once decoded
+// (a picture that can't be decoded leaves the icon).
+function showThumb(pic: HTMLElement, row: Row, look: string): void {
+  const key = thumbKey(row);
+  const kept = thumbs.get(key);
+  if (kept) {
+    keepThumb(key, kept);
+    placeThumb(pic, kept);
+    return;
+  }
+  pic.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
+  const base = assetUrl(row.path);
+  const url = `${base}${base.includes('?') ? '&' : '?'}v=${row.size}-${row.modified}`;
+  void decodedThumb(key, url).then((img) => {
+    // The slot may show another row by now.
+    if (img && pic.dataset.look === look) placeThumb(pic, img);
+  });
+}
+
 function fillTile(slot: FileSlot, row: Row): void {
-  const type = describeType(row.name, row.is_dir);
+  const type = row.broken_link ? 'Broken link' : describeType(row.name, row.is_dir);
   const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
   if (slot.title !== title) slot.node.title = slot.title = title;
   const thumb = thumbnailable(row);
-  const look = thumb ? `img:${row.path}` : iconClassOf(row.name, row.is_dir);
+  const look = thumb ? `img:${thumbKey(row)}` : iconClassOf(row.name, row.is_dir) + (row.is_link ? ':link' : '');
   if (slot.look === look) return;
   slot.look = look;
-  if (thumb) {
-    const img = el('img', { src: assetUrl(row.path), loading: 'lazy', decoding: 'async', draggable: 'false', alt: '' });
-    img.addEventListener('error', () => img.replaceWith(el('span.big-icon', null, iconNode(iconMarkup('image')))), { once: true });
-    slot.pic!.replaceChildren(img);
-  } else {
-    slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(look as ReturnType<typeof iconClassOf>))));
+  slot.pic!.dataset.look = look;
+  if (thumb) showThumb(slot.pic!, row, look);
+  else {
+    slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))));
+    if (row.is_link) slot.pic!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
   }
 }
 
@@ -365,6 +451,7 @@ export function renderList(pane: Pane): void {
   list.render(tab.rows, layout, extra);
   view.listEl.classList.toggle('grid', layout.tileWidth > 0);
   view.listEl.classList.toggle('drives', tab.loc.kind === 'pc');
+  view.listEl.classList.toggle('stale', showsStaleRows(tab));
 }
 
 /** Updates the marks of the drawn rows in place (selection or focus changed). */
@@ -419,7 +506,7 @@ export function renderInfo(pane: Pane): void {
   if (tab.loading) text = 'Loading…';
   else if (tab.error === '') {
     text = countNoun(tab.rows.length, 'item');
-    if (isFiltering(tab)) text += ` (filtered from ${tab.all.length.toLocaleString()})`;
+    if (isFiltering(tab)) text += ` (filtered from ${formatCount(tab.all.length)})`;
   }
   viewOf(pane).infoEl.textContent = text;
 }
@@ -428,6 +515,9 @@ export function renderInfo(pane: Pane): void {
 // The pointer on a list
 
 const DRAG_THRESHOLD_PX = 6;
+// List widths (at zoom 1) below which the type, then the date column go.
+const NARROW_LIST_PX = 620;
+const TIGHT_LIST_PX = 380;
 
 function rowIndexOf(e: Event): number | null {
   const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
@@ -441,8 +531,23 @@ export function attachList(pane: Pane): void {
     activeTab(pane).scroll = list.scrollTop;
     scheduleList(pane);
   });
-  new ResizeObserver(() => scheduleList(pane)).observe(list);
+  new ResizeObserver(() => {
+    // The head leaves room for the list's scroll bar, so columns line up.
+    const view = viewOf(pane);
+    view.headEl.style.setProperty('--scrollbar', `${list.offsetWidth - list.clientWidth}px`);
+    // Narrow panes (small windows, two panes, large zoom) drop the type and
+    // then the date column, so the name and size stay whole.
+    const width = list.clientWidth / page.settings.zoom;
+    view.el.classList.toggle('cols-narrow', width < NARROW_LIST_PX);
+    view.el.classList.toggle('cols-tight', width < TIGHT_LIST_PX);
+    scheduleList(pane);
+  }).observe(list);
   list.addEventListener('pointerdown', (e) => {
+    // The rows of the folder left take no press until the new ones arrive.
+    if (showsStaleRows(activeTab(pane))) {
+      list.focus({ preventScroll: true });
+      return;
+    }
     const index = rowIndexOf(e);
     const row = index === null ? undefined : activeTab(pane).rows[index];
     if (e.button === 1 && row && row.is_dir && row.inArchive === undefined) {
@@ -457,9 +562,20 @@ export function attachList(pane: Pane): void {
     // A left press on a row arms a drag of the selection as the press left it.
     if (row && e.button === 0) armDrag(pane, selectedPaths(pane), e);
   });
+  // A name cut short by its column shows the whole name as its tooltip.
+  list.addEventListener('mouseover', (e) => {
+    const nm = (e.target as HTMLElement).closest<HTMLElement>('.nm');
+    const index = rowIndexOf(e);
+    const row = index === null ? undefined : activeTab(pane).rows[index];
+    if (!nm || !row) return;
+    const cut = nm.scrollWidth > nm.clientWidth || nm.scrollHeight > nm.clientHeight + 1;
+    const title = cut ? row.name : '';
+    if (nm.title !== title) nm.title = title;
+  });
   list.addEventListener('dblclick', (e) => {
     const index = rowIndexOf(e);
     const tab = activeTab(pane);
+    if (showsStaleRows(tab)) return;
     if (index !== null && tab.rows[index]) void openEntry(tab.rows[index], pane);
     else if (index === null && page.settings.advanced) goUp(pane);
   });

@@ -6,7 +6,8 @@ import { messageOf } from './backend/transport';
 import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
 import { resolvePreviewKind } from './lib/preview';
-import { normalizePath, parentPath, samePath, type Location } from './lib/paths';
+import { isWinPath, normalizePath, parentPath, samePath, type Location } from './lib/paths';
+import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
 import { deriveRows, type Row } from './model/rows';
 import { withRecent } from './model/settings';
@@ -29,6 +30,8 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
   if (record) recordVisit(tab);
   const previous = tab.loc;
   setLocation(tab, loc);
+  // The rows drawn are the folder left's until the answer comes.
+  tab.loaded = false;
   tab.quick = '';
   tab.sizes = new Map();
   tab.focus = 0;
@@ -93,6 +96,36 @@ async function fetchRows(tab: Tab): Promise<Row[] | null> {
   }
 }
 
+let drivesAsking: Promise<void> | null = null;
+
+/** Asks for the drives again (a drive mounted meanwhile appears in the sidebar and status bar). */
+export function refreshDrives(): Promise<void> {
+  drivesAsking ??= drives()
+    .then((list) => {
+      page.drives = list;
+      invalidate('sidebar');
+      invalidate('status');
+    })
+    .catch(() => {})
+    .finally(() => (drivesAsking = null));
+  return drivesAsking;
+}
+
+// Where removable and other late drives are mounted below "/".
+const LATE_MOUNTS = ['/media', '/mnt', '/run/media'];
+
+/**
+ * Whether a folder may lie on a drive mounted since the drives were read: no
+ * known mount point holds it, or only "/" does while it lies where drives
+ * are mounted.
+ */
+export function outsideKnownDrives(path: string): boolean {
+  if (isWinPath(path)) return false;
+  const mount = mountOf(path, page.drives.filter((d) => !isWinPath(d.path)).map((d) => d.path));
+  if (mount === null) return true;
+  return mount === '/' && LATE_MOUNTS.some((m) => path.startsWith(m + '/'));
+}
+
 /** (Re)loads the active tab's rows; with keepSelection, rows still present stay selected. */
 export async function loadPane(pane: Pane, keepSelection = false): Promise<void> {
   const tab = activeTab(pane);
@@ -118,6 +151,7 @@ export async function loadPane(pane: Pane, keepSelection = false): Promise<void>
     tab.sel = new Set([...tab.sel].filter((p) => present.has(p)));
   }
   deriveRows(tab);
+  if (tab.loc.kind === 'dir' && error === '' && outsideKnownDrives(tab.loc.path)) void refreshDrives();
   if (focused !== undefined) {
     const index = tab.rows.findIndex((r) => r.path === focused);
     if (index >= 0) tab.focus = index;
@@ -202,6 +236,7 @@ function showTab(pane: Pane): void {
   const tab = activeTab(pane);
   pane.scrollTo = tab.scroll;
   drawPane(pane);
+  if (pane.index === page.active) invalidate('sidebar');
   if (!tab.loaded && !tab.loading && tab.loc.kind !== 'search') void loadPane(pane);
   if (pane.index === page.active) {
     invalidate('preview');
@@ -217,6 +252,7 @@ export function openTab(pane: Pane, loc: Location): Promise<void> {
   pane.active += 1;
   pane.scrollTo = 0;
   drawPane(pane);
+  if (pane.index === page.active) invalidate('sidebar');
   const loaded = loadPane(pane);
   saveSettings();
   return loaded;
@@ -256,6 +292,7 @@ export function activatePane(index: number): void {
   invalidate('status');
   invalidate('prompt');
   invalidate('commands');
+  invalidate('sidebar');
 }
 
 /** Shows or hides the second pane. */

@@ -9,7 +9,7 @@ import { commands, contextNow } from './commands/context';
 import { el } from './dom';
 import { applyQuickFilter, clearQuickFilter } from './filters';
 import { icon } from './icons';
-import { locationTitle, normalizePath, parentPath, pathSegments, samePath } from './lib/paths';
+import { expandHome, locationTitle, parentPath, pathSegments, samePath } from './lib/paths';
 import { attachList, renderHead, renderInfo, renderList } from './list';
 import { subscribe } from './model/store';
 import { activatePane, closeTab, navigate, openDir, switchTab } from './navigation';
@@ -53,6 +53,12 @@ export function buildPaneView(pane: Pane): PaneView {
     }
   });
   attachList(pane);
+  // The breadcrumbs keep their end (the current folder) in view as the bar
+  // changes width.
+  new ResizeObserver(() => {
+    const bar = view.pathEl.querySelector('.crumbs');
+    if (bar) bar.scrollLeft = bar.scrollWidth;
+  }).observe(view.pathEl);
   return view;
 }
 
@@ -105,6 +111,42 @@ function commandButton(id: string, cls: string, iconName: Parameters<typeof icon
   });
 }
 
+// The tab strip: the tabs scroll sideways in a row of their own (the wheel
+// scrolls them too), and "+" stays put at the strip's end, so a second click
+// on it makes a second tab instead of meeting a tab's close button.
+function tabScroller(strip: HTMLElement): HTMLElement {
+  let scroller = strip.querySelector<HTMLElement>(':scope > .tab-scroll');
+  if (!scroller) {
+    scroller = el('div.tab-scroll');
+    const row = scroller;
+    row.addEventListener(
+      'wheel',
+      (e) => {
+        const delta = Math.abs(e.deltaX) > Math.abs(e.deltaY) ? e.deltaX : e.deltaY;
+        if (delta === 0 || row.scrollWidth <= row.clientWidth) return;
+        e.preventDefault();
+        row.scrollLeft += e.deltaMode === 1 ? delta * 40 : delta;
+      },
+      { passive: false },
+    );
+    strip.replaceChildren(scroller);
+    // The strip's width changes with the window and the regions beside the
+    // panes: the active tab stays in view.
+    new ResizeObserver(() => revealActiveTab(row)).observe(row);
+  }
+  return scroller;
+}
+
+// Brings the active tab fully into view within the tab row.
+function revealActiveTab(scroller: HTMLElement): void {
+  const on = scroller.querySelector<HTMLElement>('.tab.on');
+  if (!on) return;
+  const left = on.offsetLeft - scroller.offsetLeft;
+  const right = left + on.offsetWidth;
+  if (left < scroller.scrollLeft) scroller.scrollLeft = left;
+  else if (right > scroller.scrollLeft + scroller.clientWidth) scroller.scrollLeft = right - scroller.clientWidth;
+}
+
 function renderTabs(pane: Pane): void {
   const strip = viewOf(pane).tabsEl;
   const shown = page.settings.advanced || pane.tabs.length > 1;
@@ -115,7 +157,8 @@ function renderTabs(pane: Pane): void {
   }
   const many = pane.tabs.length > 1;
   const c = contextNow({ pane, tab: activeTab(pane) });
-  strip.replaceChildren(
+  const scroller = tabScroller(strip);
+  scroller.replaceChildren(
     ...pane.tabs.map((tab, i) => {
       const title = locationTitle(tab.loc);
       const node = el(
@@ -148,8 +191,10 @@ function renderTabs(pane: Pane): void {
       });
       return node;
     }),
-    commandButton('tab.new', 'tab-new', 'plus', pane),
   );
+  strip.querySelector(':scope > .tab-new')?.remove();
+  strip.append(commandButton('tab.new', 'tab-new', 'plus', pane));
+  revealActiveTab(scroller);
 }
 
 /** The label of a crumb: a bare drive reads as its label once drives are known. */
@@ -230,7 +275,7 @@ export function editPath(pane: Pane): void {
   const finish = async (commit: boolean): Promise<void> => {
     if (done) return;
     done = true;
-    const text = normalizePath(input.value);
+    const text = expandHome(input.value, page.places.find((p) => p.id === 'home')?.path ?? null);
     pane.editingPath = false;
     if (commit && text !== '' && !(current !== '' && samePath(text, current))) {
       try {

@@ -24,7 +24,7 @@ import fields from '../../../app/record_fields.json';
 const table: Record<string, string[]> = fields;
 
 // Required<…> makes the compiler refuse a sample that leaves a key out.
-const entry: Required<Entry> = { name: 'a', path: '/a', is_dir: false, size: 1, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: '' };
+const entry: Required<Entry> = { name: 'a', path: '/a', is_dir: false, size: 1, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: '', broken_link: false };
 const undo: Required<UndoRef> = { id: 1, label: 'Copy' };
 const samples: Record<string, object> = {
   Entry: entry,

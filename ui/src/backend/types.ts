@@ -14,6 +14,8 @@ export interface Entry {
   readonly: boolean;
   is_link: boolean;
   ext: string;
+  /** A link whose target can't be reached (absent from records made by the page). */
+  broken_link?: boolean;
 }
 
 export type DriveKind = 'removable' | 'fixed' | 'network' | 'cd' | 'ram' | 'unknown';

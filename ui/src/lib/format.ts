@@ -1,4 +1,5 @@
 // Sizes, dates and counts as the page writes them everywhere. Pure.
+import { pageLocale } from './locale';
 
 const UNITS = ['KB', 'MB', 'GB', 'TB', 'PB'];
 
@@ -17,7 +18,8 @@ export function formatSize(n: number): string {
 const dateFormats = new Map<string, [Intl.DateTimeFormat, Intl.DateTimeFormat]>();
 
 function formatsFor(locale?: string, timeZone?: string): [Intl.DateTimeFormat, Intl.DateTimeFormat] {
-  const key = `${locale ?? ''}|${timeZone ?? ''}`;
+  locale ??= pageLocale();
+  const key = `${locale}|${timeZone ?? ''}`;
   let pair = dateFormats.get(key);
   if (!pair) {
     pair = [
@@ -42,5 +44,10 @@ export function formatDate(ms: number | null | undefined, locale?: string, timeZ
 
 /** "1 item", "2 items", "1,234 items"; the plural defaults to the word plus "s". */
 export function countNoun(n: number, word: string, plural = word + 's', locale?: string): string {
-  return `${n.toLocaleString(locale)} ${n === 1 ? word : plural}`;
+  return `${formatCount(n, locale)} ${n === 1 ? word : plural}`;
+}
+
+/** A count with the locale's group separators ("100,000"), never the C locale's bare digits. */
+export function formatCount(n: number, locale?: string): string {
+  return n.toLocaleString(locale ?? pageLocale());
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   baseName,
+  expandHome,
   isWinPath,
   joinPath,
   locationTitle,
@@ -122,4 +123,19 @@ describe('locationTitle', () => {
     [{ kind: 'archive', archive: 'C:\\a\\b.zip', inner: '' }, 'b.zip'],
     [{ kind: 'archive', archive: '/a/b.zip', inner: 'docs/img' }, 'b.zip › img'],
   ])('%j → %j', (loc, want) => expect(locationTitle(loc)).toBe(want));
+});
+
+describe('expandHome', () => {
+  it.each([
+    ['~', '/home/ann', '/home/ann'],
+    ['~/', '/home/ann', '/home/ann'],
+    ['~/Pictures/2024', '/home/ann', '/home/ann/Pictures/2024'],
+    [' ~/a ', '/home/ann/', '/home/ann/a'],
+    ['~ann/x', '/home/ann', '~ann/x'],
+    ['/tmp/~', '/home/ann', '/tmp/~'],
+    ['~', null, '~'],
+    ['~', 'C:\\Users\\ann', '~'],
+  ])('%s with home %s is %s', (text, home, want) => {
+    expect(expandHome(text, home)).toBe(want);
+  });
 });

@@ -49,6 +49,18 @@ export function normalizePath(text: string): string {
   return p.length > 1 ? trimEnd(p, '/', 1) : p;
 }
 
+/**
+ * A typed path with a leading "~" or "~/…" read as the home folder (given
+ * as `home`; nothing changes without one). "~user" and Windows paths stay.
+ */
+export function expandHome(text: string, home: string | null): string {
+  const p = normalizePath(text);
+  if (home === null || home === '' || isWinPath(home)) return p;
+  if (p === '~') return normalizePath(home);
+  if (p.startsWith('~/')) return normalizePath(joinPath(normalizePath(home), p.slice(2)));
+  return p;
+}
+
 /** The folder that holds a path; null at a root and for an empty path. */
 export function parentPath(path: string): string | null {
   if (path === '') return null;

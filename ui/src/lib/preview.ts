@@ -6,7 +6,7 @@
 // is handed in by the caller.
 
 import { describeType, typeOf, typesForExt, type CantShowType, type FileType, type PreviewKind } from './filetypes';
-import { countNoun, formatDate, formatSize } from './format';
+import { countNoun, formatCount, formatDate, formatSize } from './format';
 import { makeCollator } from './sort';
 
 /** How a file is shown: its kind, its type if any, and the sniffer's word when it was asked. */
@@ -190,7 +190,7 @@ export function entryDetailRows(
 ): DetailRow[] {
   const rows: DetailRow[] = [['Type', describeType(entry.name, entry.is_dir)]];
   if (!entry.is_dir) {
-    rows.push(['Size', `${formatSize(entry.size)} (${entry.size.toLocaleString(locale)} bytes)`]);
+    rows.push(['Size', `${formatSize(entry.size)} (${formatCount(entry.size, locale)} bytes)`]);
   }
   if (entry.modified) rows.push(['Modified', formatDate(entry.modified, locale, timeZone)]);
   if (entry.created) rows.push(['Created', formatDate(entry.created, locale, timeZone)]);

@@ -2,7 +2,7 @@
 // sends, built from a pattern with tokens, find and replace, letter case and
 // a counter. Pure: no DOM, no state, no backend.
 
-import { countNoun } from './format';
+import { countNoun, formatCount } from './format';
 import { validateName } from './names';
 import { baseName, parentPath } from './paths';
 
@@ -272,7 +272,7 @@ export function renameSummary(rows: readonly PlannedName[], locale?: string): st
     else if (isChanged(row)) changing += 1;
   }
   const text = countNoun(changing, 'name', undefined, locale) + ' will change';
-  return bad > 0 ? `${text}, ${bad.toLocaleString(locale)} with problems` : text;
+  return bad > 0 ? `${text}, ${formatCount(bad, locale)} with problems` : text;
 }
 
 /** The (path, new name) pairs to send: the rows whose new name differs from the current one. */

@@ -8,6 +8,8 @@
 // collator's order for such names; the table is checked at load and the fast
 // path is used only in locales without tailoring of ASCII letters.
 
+import { pageLocale } from './locale';
+
 export type SortKey = 'name' | 'modified' | 'type' | 'size';
 
 export interface SortableRow {
@@ -20,7 +22,7 @@ export interface SortableRow {
 }
 
 export function makeCollator(locale?: string): Intl.Collator {
-  return new Intl.Collator(locale, { numeric: true, sensitivity: 'base' });
+  return new Intl.Collator(locale ?? pageLocale(), { numeric: true, sensitivity: 'base' });
 }
 
 const FIRST = 0x20;
