@@ -122,18 +122,24 @@ describe('before signing in', () => {
 describe('signed in', () => {
   it('event streams are capped per session, the oldest closed first', async () => {
     const streams: Raw[] = [];
-    for (let i = 0; i < 40; i++) {
-      const c = await open();
-      c.socket.write(`GET /events?k=${secret} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nCookie: ${cookie}\r\n\r\n`);
-      streams.push(c);
-    }
+    const openStreams = async (n: number) => {
+      for (let i = 0; i < n; i++) {
+        const c = await open();
+        c.socket.write(`GET /events?k=${secret} HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nCookie: ${cookie}\r\n\r\n`);
+        streams.push(c);
+      }
+      await expect.poll(() => streams.filter((c) => c.received().includes('text/event-stream')).length).toBe(streams.length);
+    };
     try {
-      await expect.poll(() => streams.filter((c) => c.received().includes('text/event-stream')).length).toBe(40);
+      // The first eight are answered before any other is asked for, so they
+      // are the oldest whatever order the server takes the later ones in.
+      await openStreams(8);
+      await openStreams(32);
       expect((await listRoot()).status).toBe(200);
       // All but the newest eight were ended by the server.
       const ended = (c: Raw) => c.received().endsWith('0\r\n\r\n') || c.isClosed();
       await expect.poll(() => streams.filter(ended).length).toBe(32);
-      expect(streams.slice(32).some(ended)).toBe(false);
+      expect(streams.slice(0, 8).every(ended)).toBe(true);
     } finally {
       for (const c of streams) c.socket.destroy();
     }
