@@ -227,6 +227,9 @@ describe('filters, highlight, scrolling and loads', () => {
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     await answered;
     expect(asked).toBe(1);
+    // The page takes the answer in after the response arrives.
+    await idle(page);
+    await new Promise((r) => setTimeout(r, 200));
     await page.evaluate(() => ((window as any).tessel.page.drives = []));
     await act(page, 'openDir', many);
     await expect.poll(() => asked).toBe(2);
