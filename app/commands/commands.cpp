@@ -1,5 +1,7 @@
 #include "app/commands/commands.h"
 
+#include "app/wire_listing.h"
+
 namespace tessel {
 
 void register_all_commands(Backend& backend) {
@@ -13,6 +15,7 @@ void register_all_commands(Backend& backend) {
   register_search_commands(backend);
   register_analysis_commands(backend);
   register_rename_commands(backend);
+  register_wire_commands(backend);
 }
 
 }  // namespace tessel

@@ -2,44 +2,11 @@
 // every entry of a large folder into a search tab: time to the first rows
 // drawn, time to the final event, and the frame times in between. Prints one
 // JSON object. Usage: node page_search.mjs TESSEL_BIN FOLDER WORK_DIR
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { openServePage } from './serve_page.mjs';
 
 const [bin, folder, work] = process.argv.slice(2);
-const require = createRequire(join(process.cwd(), 'ui', 'package.json'));
-const { chromium } = require('playwright-core');
-
-const home = mkdtempSync(join(work, 'page-home-'));
-mkdirSync(join(home, '.config'), { recursive: true });
-const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_DATA_HOME: join(home, '.local/share') };
-const child = spawn(bin, ['serve', '--port', '0'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
-const url = await new Promise((resolve, reject) => {
-  let out = '';
-  child.on('exit', (code) => reject(new Error(`tessel serve exited with ${code}`)));
-  child.stdout.on('data', (d) => {
-    out += d;
-    if (out.includes('\n')) resolve(out.split('\n')[0]);
-  });
-});
-const profile = mkdtempSync(join(work, 'page-profile-'));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-  headless: true,
-  viewport: { width: 1320, height: 820 },
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const { page, close } = await openServePage(bin, work, folder);
 try {
-  const page = browser.pages()[0] ?? (await browser.newPage());
-  await page.goto(url);
-  await page.waitForSelector('#app[data-ready="true"]');
-  await page.evaluate((path) => {
-    localStorage.setItem('tesselpc.settings.v1', JSON.stringify({ seenWelcome: true, panes: [{ tabs: [{ kind: 'dir', path }], active: 0 }] }));
-  }, folder);
-  await page.reload();
-  await page.waitForSelector('#app[data-ready="true"]');
   const result = await page.evaluate(async () => {
     const t = window.tessel;
     const tab = () => t.actions.activeTab();
@@ -75,8 +42,5 @@ try {
   });
   console.log(JSON.stringify(result));
 } finally {
-  await browser.close();
-  child.kill('SIGTERM');
-  rmSync(profile, { recursive: true, force: true });
-  rmSync(home, { recursive: true, force: true });
+  await close();
 }

@@ -7,6 +7,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
+#include "app/wire_listing.h"
 
 namespace tessel::gtk {
 
@@ -68,8 +69,9 @@ gboolean complete(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A command call: [name, args_json]. The body runs on the backend's pool;
-// the reply is completed on the main thread.
+// A command call: [name, args_json] or [name, args_json, "columns"], the
+// last when the page takes a listing's compact form. The body runs on the
+// backend's pool; the reply is completed on the main thread.
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Bridge::Impl*>(data);
   if (!jsc_value_is_array(message)) {
@@ -78,6 +80,7 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   std::string name = string_at(message, 0);
   std::string args = string_at(message, 1);
+  if (string_at(message, 2) == "columns") name = std::string(wire_command(name));
   webkit_script_message_reply_ref(reply);
   impl->backend.invoke(std::move(name), std::move(args), [reply](Reply answer) {
     // An idle source always runs on the main loop's thread.

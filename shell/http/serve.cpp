@@ -13,6 +13,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
+#include "app/wire_listing.h"
 #include "shell/http/auth.h"
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
@@ -86,6 +87,10 @@ constexpr size_t kMaxEventStreams = 8;
 // The header and the query parameter that carry the page secret.
 constexpr const char* kSecretHeader = "X-Tessel-Secret";
 constexpr const char* kSecretParam = "k";
+
+// The page asks for a listing's compact form with this header ("columns");
+// a call without it is answered in the command's plain JSON.
+constexpr const char* kWireHeader = "X-Tessel-Wire";
 
 bool is_protected_route(const std::string& path) {
   return path.rfind("/call/", 0) == 0 || path == "/events" || path.rfind("/file/", 0) == 0;
@@ -189,7 +194,9 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
   }
   std::promise<Reply> promise;
   auto answer = promise.get_future();
-  backend_.invoke(req.matches[1].str(), req.body, [&promise](Reply r) { promise.set_value(std::move(r)); });
+  std::string name = req.matches[1].str();
+  if (req.get_header_value(kWireHeader) == "columns") name = std::string(wire_command(name));
+  backend_.invoke(std::move(name), req.body, [&promise](Reply r) { promise.set_value(std::move(r)); });
   Reply reply = answer.get();
   // Answers go out uncompressed: on loopback compressing only costs time
   // (a 20 MB listing took over a minute at the library's brotli level). The

@@ -10,6 +10,7 @@ import {
   type FileDrop,
   type Transport,
 } from './transport';
+import { WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
 
 interface MessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -73,11 +74,14 @@ export class DesktopTransport implements Transport {
   async call(command: string, args: Record<string, unknown>): Promise<unknown> {
     let text: unknown;
     try {
-      text = await this.handler('tessel').postMessage([command, JSON.stringify(args)]);
+      // A listing comes in its compact form, expanded here.
+      const message = [command, JSON.stringify(args)];
+      if (WIRE_COMMANDS.has(command)) message.push(WIRE_FORM);
+      text = await this.handler('tessel').postMessage(message);
     } catch (err) {
       throw messageOf(err);
     }
-    return JSON.parse(String(text));
+    return fromWire(command, JSON.parse(String(text)));
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

@@ -14,10 +14,13 @@ import {
   type EventHandler,
   type Transport,
 } from './transport';
+import { WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
 
 const CHANNELS: Channel[] = ['job', 'search'];
 const SECRET_KEY = 'tessel.serve.secret';
 const SECRET_HEADER = 'X-Tessel-Secret';
+// Asks for a listing's compact form; the transport expands it.
+const WIRE_HEADER = 'X-Tessel-Wire';
 
 // Storage may be refused (privacy settings); the secret then lives as long
 // as the page.
@@ -56,10 +59,12 @@ export class HttpTransport implements Transport {
 
   async call(command: string, args: Record<string, unknown>): Promise<unknown> {
     let response: Response;
+    const headers: Record<string, string> = { 'Content-Type': 'application/json', [SECRET_HEADER]: this.secret };
+    if (WIRE_COMMANDS.has(command)) headers[WIRE_HEADER] = WIRE_FORM;
     try {
       response = await fetch(`${this.base}/call/${encodeURIComponent(command)}`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', [SECRET_HEADER]: this.secret },
+        headers,
         body: JSON.stringify(args),
         credentials: 'same-origin',
       });
@@ -74,7 +79,7 @@ export class HttpTransport implements Transport {
       throw text.trim() || `The server answered ${response.status}.`;
     }
     if ('err' in answer) throw String(answer.err);
-    return answer.ok;
+    return fromWire(command, answer.ok);
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

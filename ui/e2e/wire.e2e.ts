@@ -1,0 +1,77 @@
+// The page's compact listings over `tessel serve`: the page asks for them,
+// the transport expands them into exactly the records of the plain answer,
+// and a call that does not ask is answered in the plain JSON as before.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchChromium } from './browser';
+import { makeOddFolder } from './odd_folder';
+import { makeFixture, serve, type Fixture, type Served } from './support';
+
+let fx: Fixture;
+let server: Served;
+let browser: Browser;
+let page: Page;
+let odd: string;
+
+beforeAll(async () => {
+  fx = makeFixture();
+  odd = makeOddFolder(fx.root);
+  server = await serve(['--port', '0', fx.folder], fx.env);
+  browser = await launchChromium();
+  page = await (await browser.newContext()).newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('#app[data-ready="true"]');
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+  fx?.cleanup();
+});
+
+// One call from the page with the headers given; answers the response text.
+function post(command: string, args: unknown, wire: string | null): Promise<string> {
+  return page.evaluate(
+    async ([command, args, wire]) => {
+      const headers: Record<string, string> = {
+        'Content-Type': 'application/json',
+        'X-Tessel-Secret': sessionStorage.getItem('tessel.serve.secret')!,
+      };
+      if (wire !== null) headers['X-Tessel-Wire'] = wire;
+      const res = await fetch(`/call/${command}`, { method: 'POST', headers, body: JSON.stringify(args) });
+      return res.text();
+    },
+    [command, args, wire] as const,
+  );
+}
+
+describe('compact listings over tessel serve', () => {
+  it('expand into exactly the plain records, odd names, links and non-UTF-8 names included', async () => {
+    for (const hidden of [true, false]) {
+      const plain = JSON.parse(await post('list_dir', { path: odd, hidden }, null)).ok;
+      const compact = JSON.parse(await post('list_dir', { path: odd, hidden }, 'columns')).ok;
+      expect(Array.isArray(plain)).toBe(true);
+      expect(Array.isArray(compact)).toBe(false);
+      const expanded = await page.evaluate(([path, hidden]) => window.tessel.commands.listDir(path, hidden), [odd, hidden] as const);
+      expect(expanded).toStrictEqual(plain);
+      // Same order, and the record's fields in the plain order.
+      expect(expanded.map((e: any) => Object.keys(e))).toStrictEqual(plain.map((e: any) => Object.keys(e)));
+    }
+    const names = await page.evaluate((path) => window.tessel.commands.listDir(path, true), odd);
+    expect(names.map((e: any) => e.name)).toEqual(expect.arrayContaining(['caf\udce9.TXT', '\udc80A', 'line\nbreak', '.hidden']));
+    expect(names.find((e: any) => e.name === 'broken link')).toMatchObject({ is_link: true, broken_link: true });
+  });
+
+  it('leave every other answer plain: another command, an unknown form, an empty folder and a failure', async () => {
+    expect(await post('stat', { path: odd }, 'columns')).toBe(await post('stat', { path: odd }, null));
+    expect(await post('list_dir', { path: odd, hidden: true }, 'rows')).toBe(await post('list_dir', { path: odd, hidden: true }, null));
+    const empty = await page.evaluate((path) => window.tessel.commands.listDir(path, true), `${fx.folder}/Sub Folder`);
+    expect(empty).toEqual([]);
+    const missing = `${odd}/no such folder`;
+    expect(await post('list_dir', { path: missing, hidden: true }, 'columns')).toBe(
+      await post('list_dir', { path: missing, hidden: true }, null),
+    );
+    const failure = await page.evaluate((path) => window.tessel.commands.listDir(path, true).catch((e) => `rejected: ${e}`), missing);
+    expect(failure).toMatch(/^rejected: /);
+  });
+});
