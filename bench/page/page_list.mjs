@@ -3,7 +3,7 @@
 // through WebKitWebDriver. For each: the time from navigation to the first
 // rows drawn, the page's own list_dir call for the same folder (through the
 // transport, expansion included), and the frame times while scrolling the
-// whole list from top to bottom. Prints one JSON object: { browser, window }
+// whole list from top to bottom (in the window, its first frames). Prints one JSON object: { browser, window }
 // (a door that cannot start here is an { error }).
 // Usage: node page_list.mjs TESSEL_BIN FOLDER WORK_DIR [browser|window]...
 import { openServePage } from './serve_page.mjs';
@@ -11,9 +11,12 @@ import { openWindowPage } from './window_page.mjs';
 
 const [bin, folder, work, ...doors] = process.argv.slice(2);
 const runs = Number(process.env.PAGE_RUNS ?? 3);
+// Frames drawn under Xvfb are slow (software drawing): the window's scroll
+// is sampled over its first frames only.
+const windowFrames = Number(process.env.PAGE_WINDOW_FRAMES ?? 60);
 
 // Runs in the page (its text is sent to the window as it is).
-async function measure(path, runs) {
+async function measure(path, runs, maxFrames) {
   const t = window.tessel;
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -43,7 +46,7 @@ async function measure(path, runs) {
     const tick = (now) => {
       frames.push(now - last);
       last = now;
-      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) return done();
+      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1 || frames.length >= maxFrames) return done();
       list.scrollTop += step;
       requestAnimationFrame(tick);
     };
@@ -74,7 +77,7 @@ async function measure(path, runs) {
 async function inBrowser() {
   const { page, close } = await openServePage(bin, work, '/');
   try {
-    return await page.evaluate(`(${measure})(${JSON.stringify(folder)}, ${runs})`);
+    return await page.evaluate(`(${measure})(${JSON.stringify(folder)}, ${runs}, Infinity)`);
   } finally {
     await close();
   }
@@ -83,7 +86,7 @@ async function inBrowser() {
 async function inWindow() {
   const { run, close } = await openWindowPage(bin, work, '/');
   try {
-    return await run(measure, [folder, runs]);
+    return await run(measure, [folder, runs, windowFrames]);
   } finally {
     await close();
   }

@@ -18,6 +18,7 @@
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
 #include "shell/http/gated_server.h"
+#include "shell/http/gzip_text.h"
 #include "platform/stop_signals.h"
 #include "shell/page/page_assets.h"
 
@@ -91,6 +92,8 @@ constexpr const char* kSecretParam = "k";
 // The page asks for a listing's compact form with this header ("columns");
 // a call without it is answered in the command's plain JSON.
 constexpr const char* kWireHeader = "X-Tessel-Wire";
+// Compact answers from this size on are compressed.
+constexpr size_t kCompressFrom = 256 * 1024;
 
 bool is_protected_route(const std::string& path) {
   return path.rfind("/call/", 0) == 0 || path == "/events" || path.rfind("/file/", 0) == 0;
@@ -195,15 +198,28 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
   std::promise<Reply> promise;
   auto answer = promise.get_future();
   std::string name = req.matches[1].str();
-  if (req.get_header_value(kWireHeader) == "columns") name = std::string(wire_command(name));
+  const bool compact = req.get_header_value(kWireHeader) == "columns";
+  if (compact) name = std::string(wire_command(name));
   backend_.invoke(std::move(name), req.body, [&promise](Reply r) { promise.set_value(std::move(r)); });
   Reply reply = answer.get();
   // Answers go out uncompressed: on loopback compressing only costs time
   // (a 20 MB listing took over a minute at the library's brotli level). The
   // library compresses "application/json" exactly, so the charset parameter
   // keeps it from doing so.
-  res.set_content(reply.ok ? "{\"ok\":" + reply.value + "}" : "{\"err\":" + json_string(reply.value) + "}",
-                  kJsonType);
+  std::string body = reply.ok ? "{\"ok\":" + reply.value + "}" : "{\"err\":" + json_string(reply.value) + "}";
+  // The page's large listings alone go out compressed, at the quickest
+  // level: the browser takes a large answer in many small pieces, each a
+  // hand-over between its processes, and a busy machine makes each one
+  // wait. A fifth of the pieces outweighs the few milliseconds of zlib.
+  if (compact && body.size() >= kCompressFrom && accepts_gzip(req)) {
+    if (auto packed = gzip_text(body)) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_header("Vary", "Accept-Encoding");
+      res.set_content(std::move(*packed), kJsonType);
+      return;
+    }
+  }
+  res.set_content(std::move(body), kJsonType);
 }
 
 void ServeDoor::events(httplib::Response& res) {

@@ -89,6 +89,39 @@ describe('the key fast path', () => {
     }
   });
 
+  it('sorts by size, date and type exactly as one comparison at a time would', () => {
+    let seed = 5;
+    const rand = () => ((seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff);
+    const sizes = new Map<string, number>();
+    const list: SortableRow[] = [];
+    for (let i = 0; i < 1500; i++) {
+      const dir = rand() < 0.2;
+      const r = row(`${['a', 'B', 'b', 'x10', 'x9'][Math.floor(rand() * 5)]}${Math.floor(rand() * 40)}`, dir);
+      r.path = `/f/${i}`;
+      r.ext = ['', 'txt', 'TXT', 'md', 'tar', 'z9'][Math.floor(rand() * 6)];
+      r.size = [0, 1, 255, 256, 4096, 2 ** 40, 2 ** 53 + 2][Math.floor(rand() * 7)];
+      r.modified = [0, 1, 1700000000000, 1700000000001, 32503680000000][Math.floor(rand() * 5)];
+      if (dir && rand() < 0.7) sizes.set(r.path, [-2, -1, 0, 77, 2 ** 40][Math.floor(rand() * 5)]);
+      list.push(r);
+    }
+    const reference = (rows: SortableRow[], key: 'size' | 'modified' | 'type', desc: boolean) =>
+      rows
+        .map((r, i) => [r, i] as const)
+        .sort(([a, i], [b, j]) => {
+          if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+          const num = (r: SortableRow) => (key === 'size' ? (r.is_dir ? (sizes.get(r.path) ?? -1) : r.size) : r.modified);
+          let c = key === 'type' ? compareNames(a.ext, b.ext, keys) : num(a) - num(b);
+          if (c === 0) c = compareNames(a.name, b.name, keys);
+          return (desc ? -1 : 1) * Math.sign(c) || i - j;
+        })
+        .map(([r]) => r);
+    for (const key of ['size', 'modified', 'type'] as const) {
+      for (const desc of [false, true]) {
+        expect(sortEntries(list, key, desc, sizes, keys), `${key} ${desc}`).toEqual(reference(list, key, desc));
+      }
+    }
+  });
+
   it('falls back to the collator beyond ASCII', () => {
     expect(keys.key('é')).toBeNull();
     expect(compareNames('é', 'E', keys)).toBe(0);

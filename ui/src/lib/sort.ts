@@ -61,27 +61,39 @@ export class NameKeys {
   }
 
   key(name: string): string | null {
-    if (!this.usable) return null;
     const out = this.buf;
     out.length = 0;
+    const end = this.append(name, out, 0);
+    return end < 0 ? null : String.fromCharCode.apply(null, out);
+  }
+
+  /**
+   * Writes the key characters of `name` into `out` from `at`; answers where
+   * they end, or -1 when it has none (`out` then partly written).
+   */
+  append(name: string, out: number[] | Uint16Array, at: number): number {
+    if (!this.usable) return -1;
+    const weight = this.weight;
     const n = name.length;
+    let o = at;
     for (let i = 0; i < n; i++) {
       const c = name.charCodeAt(i);
-      if (c < FIRST || c > LAST) return null;
+      if (c < FIRST || c > LAST) return -1;
       if (c >= 0x30 && c <= 0x39) {
         let j = i;
         while (j < n && name.charCodeAt(j) >= 0x30 && name.charCodeAt(j) <= 0x39) j++;
         let start = i;
         while (start < j - 1 && name.charCodeAt(start) === 0x30) start++;
         // Leading zeros do not count; a longer number is the larger one.
-        out.push(this.digitMark, FIRST + (j - start));
-        for (let k = start; k < j; k++) out.push(name.charCodeAt(k));
+        out[o++] = this.digitMark;
+        out[o++] = FIRST + (j - start);
+        for (let k = start; k < j; k++) out[o++] = name.charCodeAt(k);
         i = j - 1;
       } else {
-        out.push(this.weight[c]);
+        out[o++] = weight[c];
       }
     }
-    return String.fromCharCode.apply(null, out);
+    return o;
   }
 }
 
@@ -112,6 +124,8 @@ export function sortEntries<R extends SortableRow>(
   sizes: ReadonlyMap<string, number>,
   keys: NameKeys = sharedKeys(),
 ): R[] {
+  const fast = sortByKeyText(rows, key, desc, sizes, keys);
+  if (fast !== null) return fast;
   const n = rows.length;
   const nameKey: (string | null)[] = new Array(n);
   const extKey: (string | null)[] = key === 'type' ? new Array(n) : [];
@@ -140,6 +154,83 @@ export function sortEntries<R extends SortableRow>(
   });
   const out: R[] = new Array(n);
   for (let i = 0; i < n; i++) out[i] = rows[order[i]];
+  return out;
+}
+
+// Order-preserving text of a number: its double's bits, made to compare as
+// unsigned, in eight 8-bit characters.
+const numBits = new DataView(new ArrayBuffer(8));
+function putNumber(x: number, out: Uint16Array, at: number): number {
+  numBits.setFloat64(0, x + 0); // -0 as 0
+  const negative = numBits.getUint8(0) >= 0x80;
+  for (let k = 0; k < 8; k++) {
+    let c = numBits.getUint8(k);
+    if (negative) c = ~c & 0xff;
+    else if (k === 0) c ^= 0x80;
+    out[at + k] = c;
+  }
+  return at + 8;
+}
+
+/**
+ * sortEntries for lists whose names (and, by type, extensions) all have
+ * keys: each row becomes one text that orders as the rules order it (the
+ * folder mark, the number or extension key, the name key, each key ended by
+ * a mark below its characters; all but the folder mark inverted when
+ * descending; the row's index last, so that equal rows keep their order),
+ * and the texts are sorted by the engine's own comparison, without calling
+ * back into script for each pair. The texts stay in 8-bit characters, which
+ * engines store and compare fastest. Null when some row has no such text.
+ */
+function sortByKeyText<R extends SortableRow>(
+  rows: readonly R[],
+  key: SortKey,
+  desc: boolean,
+  sizes: ReadonlyMap<string, number>,
+  keys: NameKeys,
+): R[] | null {
+  const n = rows.length;
+  if (!keys.usable || n < 2 || n > 0xfeffffff) return null;
+  const texts: string[] = new Array(n);
+  let buf = new Uint16Array(256);
+  for (let i = 0; i < n; i++) {
+    const r = rows[i];
+    // A key is at most three characters per character of its text.
+    const room = 20 + 3 * (r.name.length + (key === 'type' ? r.ext.length : 0));
+    if (buf.length < room) buf = new Uint16Array(room);
+    buf[0] = r.is_dir ? 1 : 2;
+    let end = 1;
+    if (key === 'size') end = putNumber(r.is_dir ? (sizes.get(r.path) ?? -1) : r.size, buf, end);
+    else if (key === 'modified') end = putNumber(r.modified, buf, end);
+    else if (key === 'type') {
+      end = keys.append(r.ext, buf, end);
+      if (end < 0) return null;
+      buf[end++] = 0;
+    }
+    end = keys.append(r.name, buf, end);
+    if (end < 0) return null;
+    buf[end++] = 0;
+    for (let k = 1; k < end; k++) {
+      const c = buf[k];
+      if (c > 0xff) return null; // a run of over 200 digits
+      if (desc) buf[k] = 0xff - c;
+    }
+    // The index in base 255, from 1: four characters.
+    buf[end++] = 1 + ((i / 16581375) | 0);
+    buf[end++] = 1 + (((i / 65025) | 0) % 255);
+    buf[end++] = 1 + (((i / 255) | 0) % 255);
+    buf[end++] = 1 + (i % 255);
+    texts[i] = String.fromCharCode.apply(null, buf.subarray(0, end) as unknown as number[]);
+  }
+  texts.sort();
+  const out: R[] = new Array(n);
+  for (let k = 0; k < n; k++) {
+    const t = texts[k];
+    const len = t.length;
+    const index =
+      (t.charCodeAt(len - 4) - 1) * 16581375 + (t.charCodeAt(len - 3) - 1) * 65025 + (t.charCodeAt(len - 2) - 1) * 255 + (t.charCodeAt(len - 1) - 1);
+    out[k] = rows[index];
+  }
   return out;
 }
 
