@@ -33,7 +33,7 @@ export class NameKeys {
   // Key character of each printable ASCII code; 0 outside that range.
   private readonly weight = new Uint16Array(128);
   private readonly digitMark: number;
-  private readonly buf: number[] = [];
+  private buf = new Uint16Array(256);
   readonly usable: boolean;
 
   constructor(readonly collator: Intl.Collator) {
@@ -61,17 +61,17 @@ export class NameKeys {
   }
 
   key(name: string): string | null {
-    const out = this.buf;
-    out.length = 0;
-    const end = this.append(name, out, 0);
-    return end < 0 ? null : String.fromCharCode.apply(null, out);
+    // A key is at most three characters per character of the name.
+    if (this.buf.length < 3 * name.length) this.buf = new Uint16Array(6 * name.length);
+    const end = this.append(name, this.buf, 0);
+    return end < 0 ? null : String.fromCharCode.apply(null, this.buf.subarray(0, end) as unknown as number[]);
   }
 
   /**
    * Writes the key characters of `name` into `out` from `at`; answers where
    * they end, or -1 when it has none (`out` then partly written).
    */
-  append(name: string, out: number[] | Uint16Array, at: number): number {
+  append(name: string, out: Uint16Array, at: number): number {
     if (!this.usable) return -1;
     const weight = this.weight;
     const n = name.length;
