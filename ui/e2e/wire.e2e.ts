@@ -1,6 +1,8 @@
 // The page's compact listings over `tessel serve`: the page asks for them,
 // the transport expands them into exactly the records of the plain answer,
 // and a call that does not ask is answered in the plain JSON as before.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from './browser';
@@ -30,7 +32,11 @@ afterAll(async () => {
 });
 
 // One call from the page with the headers given; answers the response text.
-function post(command: string, args: unknown, wire: string | null): Promise<string> {
+async function post(command: string, args: unknown, wire: string | null): Promise<string> {
+  return (await postWithEncoding(command, args, wire)).text;
+}
+
+function postWithEncoding(command: string, args: unknown, wire: string | null): Promise<{ text: string; encoding: string | null }> {
   return page.evaluate(
     async ([command, args, wire]) => {
       const headers: Record<string, string> = {
@@ -39,7 +45,7 @@ function post(command: string, args: unknown, wire: string | null): Promise<stri
       };
       if (wire !== null) headers['X-Tessel-Wire'] = wire;
       const res = await fetch(`/call/${command}`, { method: 'POST', headers, body: JSON.stringify(args) });
-      return res.text();
+      return { encoding: res.headers.get('Content-Encoding'), text: await res.text() };
     },
     [command, args, wire] as const,
   );
@@ -60,6 +66,19 @@ describe('compact listings over tessel serve', () => {
     const names = await page.evaluate((path) => window.tessel.commands.listDir(path, true), odd);
     expect(names.map((e: any) => e.name)).toEqual(expect.arrayContaining(['caf\udce9.TXT', '\udc80A', 'line\nbreak', '.hidden']));
     expect(names.find((e: any) => e.name === 'broken link')).toMatchObject({ is_link: true, broken_link: true });
+  });
+
+  it('come compressed when large, and only when the page asked for them', async () => {
+    const big = join(fx.root, 'many');
+    mkdirSync(big);
+    for (let i = 0; i < 4000; i++) writeFileSync(join(big, `${'long name '.repeat(8)}${i}.txt`), '');
+    const plain = await postWithEncoding('list_dir', { path: big, hidden: false }, null);
+    const compact = await postWithEncoding('list_dir', { path: big, hidden: false }, 'columns');
+    expect(plain.encoding).toBeNull();
+    expect(compact.encoding).toBe('gzip');
+    const expanded = await page.evaluate((path) => window.tessel.commands.listDir(path, false), big);
+    expect(expanded).toStrictEqual(JSON.parse(plain.text).ok);
+    expect(expanded).toHaveLength(4000);
   });
 
   it('leave every other answer plain: another command, an unknown form, an empty folder and a failure', async () => {
