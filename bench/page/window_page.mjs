@@ -80,17 +80,18 @@ export async function openWindowPage(bin, work, start = '/') {
     const execute = (script, args = []) => send('POST', `/session/${session}/execute/sync`, { script, args });
     const ready = async () => {
       for (let i = 0; i < 300; i++) {
-        if (await execute("return document.getElementById('app')?.dataset.ready === 'true'").catch(() => false)) return;
+        // A page from before the reload below carries a mark.
+        const script = "return !window.__benchOld && document.getElementById('app')?.dataset.ready === 'true'";
+        if (await execute(script).catch(() => false)) return;
         await sleep(100);
       }
       throw new Error('the window did not get ready');
     };
     await ready();
-    await execute('localStorage.setItem(arguments[0], arguments[1]); location.reload();', [
+    await execute('localStorage.setItem(arguments[0], arguments[1]); window.__benchOld = true; location.reload();', [
       'tesselpc.settings.v1',
       JSON.stringify(startSettings(start)),
     ]);
-    await sleep(500);
     await ready();
     // The script is the function's text, called with the arguments; its
     // promise answers through WebDriver's callback.
