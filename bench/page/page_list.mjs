@@ -11,33 +11,34 @@ import { openWindowPage } from './window_page.mjs';
 
 const [bin, folder, work, ...doors] = process.argv.slice(2);
 const runs = Number(process.env.PAGE_RUNS ?? 3);
-// Frames drawn under Xvfb are slow (software drawing): the window's scroll
-// is sampled over its first frames only.
-const windowFrames = Number(process.env.PAGE_WINDOW_FRAMES ?? 60);
+// Frames drawn under Xvfb are slow (software drawing, a few hundred ms on a
+// busy machine) and WebKitWebDriver ends a script that runs long: the
+// window's scroll is sampled over its first frames only.
+const windowFrames = Number(process.env.PAGE_WINDOW_FRAMES ?? 20);
 
-// Runs in the page (its text is sent to the window as it is).
-async function measure(path, runs, maxFrames) {
+// Each runs in the page (its text is sent to the window as it is); the
+// window runs each as its own short script.
+async function timeCall(path) {
+  const t0 = performance.now();
+  await window.tessel.commands.listDir(path, false);
+  return performance.now() - t0;
+}
+
+async function timeNavigation(path) {
   const t = window.tessel;
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  const listTimes = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = performance.now();
-    await t.commands.listDir(path, false);
-    listTimes.push(performance.now() - t0);
-  }
-  const navTimes = [];
-  for (let i = 0; i < runs; i++) {
-    await t.actions.openDir('/');
-    await frame();
-    const t0 = performance.now();
-    await t.actions.openDir(path);
-    await frame();
-    const drawn = performance.now();
-    if (document.querySelectorAll('.pane[data-pane="0"] .row').length === 0) throw new Error('no rows drawn');
-    navTimes.push(drawn - t0);
-  }
-  // Scroll top to bottom, one step per frame, recording frame intervals.
+  await t.actions.openDir('/');
+  await frame();
+  const t0 = performance.now();
+  await t.actions.openDir(path);
+  await frame();
+  const drawn = performance.now();
+  if (document.querySelectorAll('.pane[data-pane="0"] .row').length === 0) throw new Error('no rows drawn');
+  return drawn - t0;
+}
+
+// Scrolls top to bottom, one step per frame, recording frame intervals.
+async function scrollFrames(maxFrames) {
   const list = document.querySelector('.pane[data-pane="0"] .list');
   const step = 4000;
   const frames = [];
@@ -57,16 +58,32 @@ async function measure(path, runs, maxFrames) {
     });
   });
   const lastRow = [...document.querySelectorAll('.pane[data-pane="0"] .row')].map((r) => Number(r.dataset.i)).sort((a, b) => b - a)[0];
+  return { rows: window.tessel.actions.activeTab().rows.length, lastRow, frames };
+}
+
+// `run(fn, args)` runs a page function in one front door.
+async function measure(runIn, maxFrames) {
+  const run = (fn, args) => runIn(fn, args).catch((err) => {
+    throw new Error(`${fn.name}: ${err.message ?? err}`);
+  });
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const listTimes = [];
+  for (let i = 0; i < runs; i++) listTimes.push(await run(timeCall, [folder]));
+  const navTimes = [];
+  for (let i = 0; i < runs; i++) navTimes.push(await run(timeNavigation, [folder]));
+  const { rows, lastRow, frames } = await run(scrollFrames, [maxFrames]);
   const sorted = [...frames].sort((a, b) => a - b);
   const listDirMs = median(listTimes);
   const firstRowsMs = median(navTimes);
   return {
-    rows: t.actions.activeTab().rows.length,
+    rows,
     lastRowDrawn: lastRow,
     listDirMs,
     firstRowsMs,
     // The page's own part: sorting, building and drawing the rows.
     ownMs: Math.max(0, firstRowsMs - listDirMs),
+    listDirRuns: listTimes.map(Math.round),
+    firstRowsRuns: navTimes.map(Math.round),
     frames: frames.length,
     frameMaxMs: sorted[sorted.length - 1],
     frameP95Ms: sorted[Math.floor(sorted.length * 0.95)],
@@ -77,7 +94,8 @@ async function measure(path, runs, maxFrames) {
 async function inBrowser() {
   const { page, close } = await openServePage(bin, work, '/');
   try {
-    return await page.evaluate(`(${measure})(${JSON.stringify(folder)}, ${runs}, Infinity)`);
+    const run = (fn, args) => page.evaluate(`(${fn})(...${JSON.stringify(args)})`);
+    return await measure(run, 1e9);
   } finally {
     await close();
   }
@@ -86,7 +104,7 @@ async function inBrowser() {
 async function inWindow() {
   const { run, close } = await openWindowPage(bin, work, '/');
   try {
-    return await run(measure, [folder, runs, windowFrames]);
+    return await measure(run, windowFrames);
   } finally {
     await close();
   }
