@@ -25,12 +25,38 @@ struct SearchOpts {
 inline constexpr uint64_t kDefaultMaxResults = 20000;
 inline constexpr size_t kSearchBatch = 200;
 
-// Runs one search below `root` on the calling thread. Each batch of
-// kSearchBatch results is handed to `send` as soon as it is full, and the
-// last partial batch when the walk ends, stops at max_results, or sees
-// `cancel` set (checked once per entry). Returns the number of results.
-// Unreadable folders and files are skipped without a message.
+// How many files a search may have taken from the walk and not yet handed
+// back, in walk order. Each pending file may hold its folder's handle open,
+// and each reader at most one file, so a search never holds more than
+// kMaxOpenFolders + kSearchWindow + readers + 1 open handles, whatever the
+// size of the tree.
+inline constexpr size_t kSearchWindow = 64;
+
+// The helpers of one search: `readers` threads read and test the files the
+// walk takes (0: the walk's own thread does everything), and at most
+// `window` files are pending at once.
+struct SearchPool {
+  size_t readers = 0;
+  size_t window = kSearchWindow;
+  size_t wake_batch = 8;  // idle readers are woken once this many files are queued
+};
+
+// The pool a search uses: one reader per core for a content search, one
+// for a name search (its per-result attribute read runs beside the walk).
+SearchPool default_search_pool(const SearchOpts& opts);
+
+// Runs one search below `root`. The walk runs depth first on the calling
+// thread; the files it takes are tested and described by the pool's
+// readers and handed back in walk order. Each batch of kSearchBatch
+// results is handed to `send` (on the calling thread) as soon as it is
+// full, and the last partial batch when the walk ends, stops at
+// max_results, or sees `cancel` set (checked once per entry by the walk,
+// before each result is handed back, and before each piece a reader
+// reads). Returns the number of results. Unreadable folders and files are
+// skipped without a message.
 uint64_t run_search(const std::string& root, const SearchOpts& opts, const std::atomic<bool>& cancel,
                     const std::function<void(std::vector<Entry>&&)>& send);
+uint64_t run_search(const std::string& root, const SearchOpts& opts, const std::atomic<bool>& cancel,
+                    const std::function<void(std::vector<Entry>&&)>& send, const SearchPool& pool);
 
 }  // namespace tessel

@@ -35,7 +35,7 @@ namespace {
 
 struct Frame {
   std::string path;
-  std::unique_ptr<DirHandle> dir;  // null while closed to keep within the limit
+  std::shared_ptr<DirHandle> dir;  // null while closed to keep within the limit
   bool drained = false;            // the names left are in `rest`, not in `dir`
   std::vector<ChildItem> rest;
   size_t rest_pos = 0;
@@ -133,7 +133,7 @@ class Walker {
     Frame& top = stack_.back();
     if (item.kind == ChildKind::Unknown) item.kind = top.resolve(item);
     std::string path = join_path(top.path, item.name);
-    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size(), top.device};
+    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size(), top.device, top.dir ? &top.dir : nullptr};
     Visit v = visit_(w);
     if (v == Visit::Stop) return false;
     if (v == Visit::SkipBelow || !w.is_folder() || recurse_ == Recurse::No) return true;
