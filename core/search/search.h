@@ -30,7 +30,7 @@ inline constexpr size_t kSearchBatch = 200;
 // and each reader at most one file, so a search never holds more than
 // kMaxOpenFolders + kSearchWindow + readers + 1 open handles, whatever the
 // size of the tree.
-inline constexpr size_t kSearchWindow = 64;
+inline constexpr size_t kSearchWindow = 128;
 
 // The helpers of one search: `readers` threads read and test the files the
 // walk takes (0: the walk's own thread does everything), and at most
@@ -38,7 +38,7 @@ inline constexpr size_t kSearchWindow = 64;
 struct SearchPool {
   size_t readers = 0;
   size_t window = kSearchWindow;
-  size_t wake_batch = 8;  // idle readers are woken once this many files are queued
+  size_t wake_batch = 32;  // idle readers are woken once this many files are queued
 };
 
 // The pool a search uses: one reader per core for a content search, one
