@@ -26,30 +26,39 @@ bool pruned_name(const std::string& name) {
   return name.empty() || name[0] == '.' || name[0] == '$' || name == "System Volume Information";
 }
 
-// One entry the walk took: its content tested (for a content search) and
-// its Entry read off the walk's thread, then handed back in walk order.
-struct Pending {
+// A run of entries of one folder, consecutive in the walk: their names
+// tested, their contents searched (for a content search) and their Entries
+// read off the walk's thread, then handed back in walk order.
+struct Chunk {
   enum class State { Queued, Taken, Done };
+  struct Item {
+    std::string name;
+    ChildKind kind = ChildKind::File;
+  };
   std::shared_ptr<const platform::DirHandle> dir;  // null: go by path
-  std::string name;
-  std::string path;
-  ChildKind kind = ChildKind::File;
+  const platform::DirHandle* walk_dir = nullptr;   // the walk's handle, telling folders apart
+  size_t depth = 0;
+  std::string base;          // the folder's path and separator: base + name is an entry's path
+  std::vector<Item> items;   // the first `count` are in use; the rest keep their room
+  size_t count = 0;
   State state = State::Queued;
-  std::optional<Entry> result;
+  std::vector<Entry> results;
+  size_t handed = 0;  // results already handed back
 };
 
 // The ordered hand-back between the walk and the readers: a ring of
-// `window` pending entries. The walk appends at the tail, and while the
-// ring is full it takes a queued entry itself or waits; readers take the
-// oldest queued entry. Whichever thread finishes an entry hands back the
-// finished entries at the head, one thread at a time, so results keep the
-// walk's order whichever reader finishes first and `send` is never called
-// twice at once.
+// `window` chunks. The walk fills the chunk at the tail, and while the ring
+// is full it takes a queued chunk itself or waits; readers take the oldest
+// queued chunk. Whichever thread finishes a chunk hands back the finished
+// chunks at the head, one thread at a time, so results keep the walk's
+// order whichever reader finishes first and `send` is never called twice
+// at once.
 class Pipeline {
  public:
-  Pipeline(const ContentNeedle& needle, const SearchPool& pool, uint64_t limit, const std::atomic<bool>& cancel,
-           const std::function<void(std::vector<Entry>&&)>& send)
-      : needle_(needle),
+  Pipeline(const NameFilter& filter, const ContentNeedle& needle, const SearchPool& pool, uint64_t limit,
+           const std::atomic<bool>& cancel, const std::function<void(std::vector<Entry>&&)>& send)
+      : filter_(filter),
+        needle_(needle),
         ring_(std::max<size_t>(pool.window, 1)),
         limit_(limit),
         cancel_(cancel),
@@ -80,44 +89,36 @@ class Pipeline {
   // True once the search has all it may hand back (cancelled or at the limit).
   bool stopped() const { return stop_.load(std::memory_order_relaxed) || cancel_.load(std::memory_order_relaxed); }
 
-  // Takes one entry from the walk, waiting for room in the ring.
-  void add(const WalkItem& item) {
-    std::unique_lock lock(mutex_);
-    while (tail_ - head_ == ring_.size() && !stopped()) help_or_wait(lock);
-    if (stopped()) return;
-    Pending& p = slot(tail_);
-    p.dir = item.share_dir();
-    p.name.assign(item.name);
-    p.path.assign(item.path);
-    p.kind = item.kind;
-    p.state = Pending::State::Queued;
-    p.result.reset();
-    ++tail_;
-    if (readers_.empty()) {
-      help(lock);
-    } else if (idle_ > 0 && tail_ - next_ >= wake_batch_) {
-      // Readers are woken for a few queued entries at a time, not for each:
-      // a wake-up per entry costs more than a name search's whole work on it.
-      work_.notify_all();
-      unwoken_ = false;
-    } else {
-      unwoken_ = true;
+  // Called by the walk for every entry it meets, before add: an entry of
+  // another folder than the open chunk's closes that chunk. Of two entries
+  // met one after the other, at the same depth and through the same
+  // handle, both are in one folder: a folder is always met before its own
+  // entries, and the open chunk's share keeps its handle's address taken.
+  void meet(const WalkItem& item) {
+    if (open_ && (item.depth != slot(tail_).depth || item.dir != slot(tail_).walk_dir)) flush();
+    if (unwoken_ && ++quiet_ >= kQuietEntries) {
+      // Entries queued but not yet woken for are not left waiting while
+      // the walk goes through a long stretch without a candidate.
+      std::lock_guard lock(mutex_);
+      wake_readers();
     }
-    quiet_ = 0;
   }
 
-  // Called by the walk for every entry it meets: entries queued but not yet
-  // woken for are not left waiting while the walk goes through a long
-  // stretch without a candidate.
-  void tick() {
-    if (!unwoken_ || ++quiet_ < kQuietEntries) return;
-    std::lock_guard lock(mutex_);
-    wake_readers();
+  // Takes one entry from the walk into the open chunk.
+  void add(const WalkItem& item) {
+    if (!open_ && !open_chunk(item)) return;
+    Chunk& c = slot(tail_);
+    if (c.count == c.items.size()) c.items.emplace_back();
+    Chunk::Item& it = c.items[c.count++];
+    it.name.assign(item.name);
+    it.kind = item.kind;
+    if (c.count == kSearchChunk) flush();
   }
 
-  // Waits for every pending entry to be handed back and sends the last
-  // partial batch; returns the number of results.
+  // Waits for every chunk to be handed back and sends the last partial
+  // batch; returns the number of results.
   uint64_t finish() {
+    if (open_) flush();
     std::unique_lock lock(mutex_);
     wake_readers();
     while (handing_ || (head_ < tail_ && !stopped())) help_or_wait(lock);
@@ -129,21 +130,63 @@ class Pipeline {
   }
 
  private:
-  Pending& slot(uint64_t i) { return ring_[i % ring_.size()]; }
+  Chunk& slot(uint64_t i) { return ring_[i % ring_.size()]; }
 
-  // Tests and describes one entry, without the lock.
-  void process(Pending& p, std::vector<unsigned char>& buffer) {
-    std::shared_ptr<const platform::DirHandle> dir = std::move(p.dir);
-    if (stopped()) return;
-    if (!needle_.empty()) {
-      auto seen = p.kind == ChildKind::File ? platform::Seen::Regular : platform::Seen::Unknown;
-      auto file = dir ? platform::ReadFile::open_child(*dir, p.name, seen) : platform::ReadFile::open(p.path, seen);
-      if (!file || !file_contains(*file, needle_, buffer, [this] { return stopped(); })) return;
+  // Waits for room at the tail and starts a chunk there for `item`'s folder.
+  bool open_chunk(const WalkItem& item) {
+    std::unique_lock lock(mutex_);
+    while (tail_ - head_ == ring_.size() && !stopped()) help_or_wait(lock);
+    if (stopped()) return false;
+    Chunk& c = slot(tail_);
+    c.dir = item.share_dir();
+    c.walk_dir = item.dir;
+    c.depth = item.depth;
+    c.base.assign(item.path, 0, item.path.size() - item.name.size());
+    c.count = 0;
+    c.state = Chunk::State::Queued;
+    c.results.clear();
+    c.handed = 0;
+    open_ = true;
+    return true;
+  }
+
+  // Queues the open chunk for the readers.
+  void flush() {
+    open_ = false;
+    std::unique_lock lock(mutex_);
+    ++tail_;
+    if (readers_.empty()) {
+      help(lock);
+    } else if (idle_ > 0 && tail_ - next_ >= wake_batch_) {
+      // Readers are woken for a few queued chunks at a time, not for each.
+      work_.notify_all();
+      unwoken_ = false;
+    } else {
+      unwoken_ = true;
     }
-    auto entry = dir ? entry_for_child(*dir, p.name, p.path) : entry_for_path(p.path);
-    if (!entry) return;
-    if (!is_valid_utf8(entry->path)) entry->path = lossy_utf8(entry->path);
-    p.result = std::move(entry).value();
+    quiet_ = 0;
+  }
+
+  // Tests and describes a chunk's entries, without the lock.
+  void process(Chunk& c, std::vector<unsigned char>& buffer, std::string& path) {
+    std::shared_ptr<const platform::DirHandle> dir = std::move(c.dir);
+    for (size_t i = 0; i < c.count && !stopped(); ++i) {
+      const Chunk::Item& it = c.items[i];
+      if (!filter_.passes_all() && !filter_.matches(is_valid_utf8(it.name) ? it.name : lossy_utf8(it.name))) {
+        continue;
+      }
+      path.assign(c.base);
+      path.append(it.name);
+      if (!needle_.empty()) {
+        auto seen = it.kind == ChildKind::File ? platform::Seen::Regular : platform::Seen::Unknown;
+        auto file = dir ? platform::ReadFile::open_child(*dir, it.name, seen) : platform::ReadFile::open(path, seen);
+        if (!file || !file_contains(*file, needle_, buffer, [this] { return stopped(); })) continue;
+      }
+      auto entry = dir ? entry_for_child(*dir, it.name, path) : entry_for_path(path);
+      if (!entry) continue;
+      if (!is_valid_utf8(entry->path)) entry->path = lossy_utf8(entry->path);
+      c.results.push_back(std::move(entry).value());
+    }
   }
 
   // With the lock held.
@@ -153,21 +196,21 @@ class Pipeline {
     quiet_ = 0;
   }
 
-  // With the lock held: takes the oldest queued entry, processes it
+  // With the lock held: takes the oldest queued chunk, processes it
   // without the lock, marks it done and hands back what is ready.
-  void take_one(std::unique_lock<std::mutex>& lock, std::vector<unsigned char>& buffer) {
-    Pending& p = slot(next_++);
-    p.state = Pending::State::Taken;
+  void take_one(std::unique_lock<std::mutex>& lock, std::vector<unsigned char>& buffer, std::string& path) {
+    Chunk& c = slot(next_++);
+    c.state = Chunk::State::Taken;
     lock.unlock();
-    process(p, buffer);
+    process(c, buffer, path);
     lock.lock();
-    p.state = Pending::State::Done;
+    c.state = Chunk::State::Done;
     hand_back(lock);
   }
 
-  void help(std::unique_lock<std::mutex>& lock) { take_one(lock, own_buffer_); }
+  void help(std::unique_lock<std::mutex>& lock) { take_one(lock, own_buffer_, own_path_); }
 
-  // With the lock held, on the walk's thread: does a queued entry rather
+  // With the lock held, on the walk's thread: does a queued chunk rather
   // than sit idle, or else waits for a hand-back.
   void help_or_wait(std::unique_lock<std::mutex>& lock) {
     wake_readers();
@@ -180,27 +223,28 @@ class Pipeline {
     waiting_ = false;
   }
 
-  // With the lock held: hands back the done entries at the head, in order,
-  // sending each full batch without the lock. Only one thread hands back
-  // at a time; one that finds another at it leaves its entry to that one,
-  // which looks at the head again after each send.
+  // With the lock held: hands back the results of the done chunks at the
+  // head, in order, checking for a stop before each and sending each full
+  // batch without the lock. Only one thread hands back at a time; one that
+  // finds another at it leaves its chunk to that one, which looks at the
+  // head again after each send.
   void hand_back(std::unique_lock<std::mutex>& lock) {
     if (handing_) return;
     handing_ = true;
-    while (head_ < tail_ && slot(head_).state == Pending::State::Done && !stopped()) {
-      Pending& p = slot(head_);
-      std::optional<Entry> result = std::move(p.result);
-      p.result.reset();
-      ++head_;
-      if (!result) continue;
-      batch_.push_back(std::move(*result));
-      if (++found_ >= limit_) stop_.store(true);
-      if (batch_.size() == kSearchBatch) {
-        lock.unlock();
-        send_(std::move(batch_));
-        batch_.clear();
-        lock.lock();
+    while (head_ < tail_ && slot(head_).state == Chunk::State::Done && !stopped()) {
+      Chunk& c = slot(head_);
+      while (c.handed < c.results.size() && !stopped()) {
+        batch_.push_back(std::move(c.results[c.handed++]));
+        if (++found_ >= limit_) stop_.store(true);
+        if (batch_.size() == kSearchBatch) {
+          lock.unlock();
+          send_(std::move(batch_));
+          batch_.clear();
+          lock.lock();
+        }
       }
+      if (c.handed < c.results.size()) break;  // stopped
+      ++head_;
     }
     handing_ = false;
     if (stopped()) work_.notify_all();
@@ -209,6 +253,7 @@ class Pipeline {
 
   void read_loop() {
     std::vector<unsigned char> buffer;
+    std::string path;
     std::unique_lock lock(mutex_);
     for (;;) {
       while (next_ == tail_ && !stopped() && !closing_) {
@@ -217,22 +262,23 @@ class Pipeline {
         --idle_;
       }
       if (stopped() || closing_) return;
-      take_one(lock, buffer);
+      take_one(lock, buffer, path);
     }
   }
 
+  const NameFilter& filter_;
   const ContentNeedle& needle_;
-  std::vector<Pending> ring_;
+  std::vector<Chunk> ring_;
   const uint64_t limit_;
   const std::atomic<bool>& cancel_;
   const std::function<void(std::vector<Entry>&&)>& send_;
 
   std::mutex mutex_;
-  std::condition_variable work_;  // readers wait for queued entries
+  std::condition_variable work_;  // readers wait for queued chunks
   std::condition_variable done_;  // the walk waits for a hand-back
-  uint64_t head_ = 0;             // the next entry to hand back
-  uint64_t next_ = 0;             // the next entry to take
-  uint64_t tail_ = 0;             // the next free place
+  uint64_t head_ = 0;             // the next chunk to hand back
+  uint64_t next_ = 0;             // the next chunk to take
+  uint64_t tail_ = 0;             // the chunk being filled (when open_)
   size_t idle_ = 0;               // readers waiting for work
   bool waiting_ = false;          // the walk waits for a hand-back
   bool handing_ = false;          // a thread is handing back
@@ -247,19 +293,25 @@ class Pipeline {
   // The walk's thread only.
   static constexpr size_t kQuietEntries = 1024;
   size_t wake_batch_;
-  bool unwoken_ = false;  // entries were queued without waking the readers
+  bool open_ = false;     // the chunk at the tail is being filled
+  bool unwoken_ = false;  // chunks were queued without waking the readers
   size_t quiet_ = 0;      // entries the walk met since then
   std::vector<unsigned char> own_buffer_;
+  std::string own_path_;
 };
 
 }  // namespace
 
 SearchPool default_search_pool(const SearchOpts& opts) {
   SearchPool pool;
-  pool.readers = opts.content.empty() ? 1 : std::max(1u, std::thread::hardware_concurrency());
-  if (const char* r = getenv("XR")) pool.readers = atoi(r);
-  if (const char* r = getenv("XW")) pool.window = atoi(r);
-  if (const char* r = getenv("XB")) pool.wake_batch = atoi(r);
+  if (opts.content.empty()) {
+    // A name search's work per chunk is small: a wake-up per chunk would
+    // cost more than it saves.
+    pool.readers = 1;
+    pool.wake_batch = 4;
+  } else {
+    pool.readers = std::max(1u, std::thread::hardware_concurrency());
+  }
   return pool;
 }
 
@@ -273,15 +325,12 @@ uint64_t run_search(const std::string& root, const SearchOpts& opts, const std::
   const uint64_t limit = opts.max_results.value_or(kDefaultMaxResults);
   const NameFilter filter(opts.name);
   const ContentNeedle needle(opts.content);
-  Pipeline pipe(needle, pool, limit, cancel, send);
+  Pipeline pipe(filter, needle, pool, limit, cancel, send);
 
   walk_tree(root, Recurse::Yes, [&](const WalkItem& item) {
     if (!opts.hidden && pruned_name(item.name)) return Visit::SkipBelow;
     if (pipe.stopped()) return Visit::Stop;
-    pipe.tick();
-    if (!filter.passes_all() && !filter.matches(is_valid_utf8(item.name) ? item.name : lossy_utf8(item.name))) {
-      return Visit::Continue;
-    }
+    pipe.meet(item);
     // Folders never match a content search; FIFOs, sockets and devices
     // are never opened (ReadFile refuses them before opening).
     if (!needle.empty() && (item.is_folder() || item.kind == ChildKind::Special)) return Visit::Continue;

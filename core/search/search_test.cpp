@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <dirent.h>
 
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -182,12 +183,31 @@ TEST(Search, ContentPiecesOverlapAndStopAfterSixtyFourMebibytes) {
 TEST(Search, ReadersHandBackInWalkOrder) {
   TempDir dir;
   content_tree(dir.path(), 24, 40);
+  // A folder wider than a chunk, and one deeper than the walk keeps open.
+  for (int i = 0; i < 300; ++i) write_file(dir / ("wide/w" + std::to_string(i) + ".txt"), i % 2 ? "needle" : "");
+  std::string deep = dir / "deep";
+  for (int level = 0; level < int(kMaxOpenFolders) + 5; ++level) {
+    deep += "/l" + std::to_string(level);
+    for (int f = 0; f < 3; ++f) write_file(deep + "/n" + std::to_string(f) + ".txt", "Needle");
+  }
+  // What the results must be, apart from their order.
+  std::set<std::string> want_content, want_names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string path = e.path().string(), name = e.path().filename().string();
+    if (e.is_regular_file() && testing::read_all(path).find("eedle") != std::string::npos) want_content.insert(path);
+    if (name.size() > 4 && name.find('1') != std::string::npos && name.substr(name.size() - 4) == ".txt") {
+      want_names.insert(path);
+    }
+  }
   const SearchOpts content{"", "needle", false, std::nullopt};
   const SearchOpts names{"*1*.txt", "", false, std::nullopt};
   const SearchPool pools[] = {{0, 1, 1}, {3, 2, 1}, {2, 128, 32}, {4, 7, 3}};
   for (const auto& opts : {content, names}) {
     Outcome alone = search(dir.path(), opts, nullptr, SearchPool{0, 1, 1});
     ASSERT_GT(alone.found, 200u);
+    EXPECT_EQ(std::set<std::string>(alone.paths.begin(), alone.paths.end()),
+              opts.content.empty() ? want_names : want_content);
+    EXPECT_EQ(alone.paths.size(), alone.found);
     for (const auto& pool : pools) {
       SCOPED_TRACE("readers " + std::to_string(pool.readers) + " window " + std::to_string(pool.window));
       Outcome o = search(dir.path(), opts, nullptr, pool);
