@@ -45,7 +45,7 @@ class PosixDirHandle final : public DirHandle {
     for (;;) {
       if (pos_ >= end_) {
         if (done_) return std::nullopt;
-        if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+        if (!buffer_) buffer_.reset(new char[kBufferSize]);  // not zeroed: the system fills it
         long got = syscall(SYS_getdents64, fd_, buffer_.get(), kBufferSize);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
