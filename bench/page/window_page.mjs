@@ -95,14 +95,27 @@ export async function openWindowPage(bin, work, start = '/') {
     await ready();
     // The script is the function's text, called with the arguments; its
     // promise answers through WebDriver's callback.
-    const run = async (fn, args) => {
-      const answer = await send('POST', `/session/${session}/execute/async`, {
+    // WebKitWebDriver now and then answers a script with "unknown error"
+    // (seen on a busy machine while the page works for a long moment): such
+    // a script is run again, up to three times.
+    const run = async (fn, args, tries = 3) => {
+      let answer;
+      try {
+        answer = await runOnce(fn, args);
+      } catch (err) {
+        if (tries <= 1 || !/unknown error/.test(String(err.message))) throw err;
+        await sleep(500);
+        return run(fn, args, tries - 1);
+      }
+      if (answer && answer.error) throw new Error(answer.error);
+      return answer;
+    };
+    const runOnce = async (fn, args) => {
+      return await send('POST', `/session/${session}/execute/async`, {
         script: `const done = arguments[arguments.length - 1];
                  (${fn.toString()})(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
         args,
       });
-      if (answer && answer.error) throw new Error(answer.error);
-      return answer;
     };
     return { run, close };
   } catch (err) {
