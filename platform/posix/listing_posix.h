@@ -14,8 +14,9 @@
 namespace tessel::platform {
 
 // The bytes asked for per listing call: a folder of 100,000 names takes
-// about 30 calls rather than the hundred-odd of a 32 KiB stream.
-inline constexpr size_t kListingBlock = 128 * 1024;
+// about 60 calls rather than the 120 of a 32 KiB stream (and the block stays
+// below the size the allocator maps on its own).
+inline constexpr size_t kListingBlock = 64 * 1024;
 
 inline ChildKind kind_of_dirent(unsigned char d_type) {
   switch (d_type) {
