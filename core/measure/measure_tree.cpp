@@ -1,6 +1,8 @@
 #include "core/measure/measure_tree.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,77 +31,36 @@ constexpr size_t kMaxOpenPerThread = 8;
 // How often a thread reading a large folder looks at the cancel flag.
 constexpr size_t kCancelStride = 256;
 
-// Folders handed by a busy thread to an idle one, already open. Each thread
-// takes a folder, measures the whole tree below it and comes back; the
-// measure is over when every thread is waiting and nothing is left.
-class WorkQueue {
- public:
-  WorkQueue(size_t workers, const std::atomic<bool>& cancel) : workers_(workers), cancel_(cancel) {}
+class Measure;
 
-  void set_workers(size_t n) {
-    std::lock_guard lock(mutex_);
-    workers_ = n;
-  }
-
-  // The next folder to measure, or nullopt when the measure is over.
-  std::optional<ScanDir> take() {
-    std::unique_lock lock(mutex_);
-    ++idle_;
-    for (;;) {
-      if (cancel_.load(std::memory_order_relaxed)) finished_ = true;
-      if (!finished_ && !queue_.empty()) {
-        --idle_;
-        ScanDir dir = std::move(queue_.back());
-        queue_.pop_back();
-        hungry_.store(idle_ > queue_.size(), std::memory_order_relaxed);
-        return dir;
-      }
-      if (finished_ || idle_ == workers_) {
-        finished_ = true;
-        queue_.clear();
-        hungry_.store(false, std::memory_order_relaxed);
-        ready_.notify_all();
-        return std::nullopt;
-      }
-      hungry_.store(true, std::memory_order_relaxed);
-      ready_.wait(lock);
-    }
-  }
-
-  // True when a thread waits for work (a hint, read without the lock).
-  bool hungry() const { return hungry_.load(std::memory_order_relaxed); }
-
-  void give(ScanDir dir) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(dir));
-      hungry_.store(idle_ > queue_.size(), std::memory_order_relaxed);
-    }
-    ready_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<ScanDir> queue_;
-  size_t idle_ = 0;
-  size_t workers_;
-  bool finished_ = false;
-  std::atomic<bool> hungry_{false};
-  const std::atomic<bool>& cancel_;
-};
-
-// One thread's share: a depth-first walk of each folder it takes. A folder
-// is read whole when entered (its files measured at once, its subfolders'
-// names kept), so the walk keeps a handle only to enter subfolders: at most
-// kMaxOpenPerThread per thread, the oldest closed when deeper and opened again
-// as the ".." of the folder below it on the way back.
+// One thread's share: a depth-first walk of each folder it gets. A folder is
+// read whole when entered (its files measured at once, its subfolders' names
+// kept), so the walk keeps a handle only to enter subfolders: at most
+// kMaxOpenPerThread, the oldest closed when deeper and opened again as the
+// ".." of the folder below it on the way back. A thread out of work takes
+// the next subfolder of the shallowest folder another thread holds (the
+// largest share within reach), so a thread the system sets aside for a
+// while holds back no more than the folder it is reading.
 class Measurer {
  public:
-  Measurer(WorkQueue& queue, const std::atomic<bool>& cancel) : queue_(queue), cancel_(cancel) {}
+  Measurer(Measure& measure, const std::atomic<bool>& cancel) : measure_(measure), cancel_(cancel) {}
 
-  void run() {
-    while (auto dir = queue_.take()) measure(std::move(*dir));
+  void run();
+
+  // Opens a subfolder left in this thread's walk for another thread; the
+  // caller is counted busy (`busy`) before the subfolder leaves this walk.
+  std::optional<ScanDir> give_away(std::atomic<size_t>& busy) {
+    std::lock_guard lock(mutex_);
+    for (auto& f : stack_) {
+      while (f.dir && f.next < f.folders.size()) {
+        auto child = open_folder(f, f.folders[f.next++]);
+        if (child) {
+          busy.fetch_add(1);
+          return child;
+        }
+      }
+    }
+    return std::nullopt;
   }
 
   TreeTotals totals;
@@ -115,18 +76,26 @@ class Measurer {
 
   bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
-  void measure(ScanDir root) {
+  // Other threads only take names (`next`) and open subfolders of open
+  // frames, under mutex_; this thread alone adds, closes and removes frames,
+  // which it does under mutex_ too, so it reads its frames without it.
+  void walk(ScanDir root) {
     enter(std::move(root));
-    while (!stack_.empty() && !cancelled()) {
-      if (queue_.hungry()) share();
+    for (;;) {
+      if (cancelled()) break;
+      std::unique_lock lock(mutex_);
+      if (stack_.empty()) break;
       Frame& top = stack_.back();
       if (top.next == top.folders.size() || !top.dir) {
         pop();
         continue;
       }
-      auto child = open_folder(top, top.folders[top.next++]);
+      const std::string& name = top.folders[top.next++];
+      lock.unlock();
+      auto child = open_folder(top, name);
       if (child) enter(std::move(*child));
     }
+    std::lock_guard lock(mutex_);
     stack_.clear();
     open_ = 0;
   }
@@ -140,48 +109,8 @@ class Measurer {
     return std::move(*child);
   }
 
-  // Hands the waiting thread the next subfolder of the shallowest folder
-  // with some left: the largest share of work within reach.
-  void share() {
-    for (auto& f : stack_) {
-      if (!f.dir || f.next == f.folders.size()) continue;
-      auto child = open_folder(f, f.folders[f.next++]);
-      if (child) queue_.give(std::move(*child));
-      return;
-    }
-  }
-
   // Measures the folder's files and keeps its subfolders to enter.
-  void enter(ScanDir dir) {
-    list_.clear();
-    dir.read_children(list_);
-    Frame f;
-    for (size_t i = 0; i < list_.size(); ++i) {
-      if (i % kCancelStride == kCancelStride - 1 && cancelled()) return;
-      const ChildKind kind = list_.kind(i);
-      if (kind == ChildKind::Folder) {
-        ++totals.dirs;
-        f.folders.emplace_back(list_.name(i));
-        continue;
-      }
-      auto size = dir.child_size(list_.name(i));
-      if (!size) continue;  // vanished or unreadable
-      if (kind == ChildKind::Unknown && size->type == NodeType::Folder) {
-        ++totals.dirs;
-        f.folders.emplace_back(list_.name(i));
-        continue;
-      }
-      ++totals.files;
-      totals.bytes += size->size;
-    }
-    if (f.folders.empty()) return;
-    f.device = dir.device();
-    f.identity = dir.identity();
-    make_room();
-    f.dir = std::move(dir);
-    stack_.push_back(std::move(f));
-    ++open_;
-  }
+  void enter(ScanDir dir);
 
   void make_room() {
     if (open_ < kMaxOpenPerThread) return;
@@ -209,31 +138,138 @@ class Measurer {
     ++open_;
   }
 
-  WorkQueue& queue_;
+  Measure& measure_;
   const std::atomic<bool>& cancel_;
+  std::mutex mutex_;
   std::vector<Frame> stack_;
   size_t open_ = 0;
   ChildList list_;
 };
 
-TreeTotals measure_folder(ScanDir root, const std::atomic<bool>& cancel) {
-  WorkQueue queue(kMeasureThreads, cancel);
-  queue.give(std::move(root));
-  Measurer here(queue, cancel);
-  Measurer helper(queue, cancel);
-  std::optional<std::thread> thread;
-  try {
-    thread.emplace([&helper] { helper.run(); });
-  } catch (const std::system_error&) {
-    queue.set_workers(1);  // no thread to spare: measured on this one alone
+// The threads measuring one tree and the work between them.
+class Measure {
+ public:
+  Measure(ScanDir root, const std::atomic<bool>& cancel) : root_(std::move(root)), cancel_(cancel) {
+    for (size_t i = 0; i < kMeasureThreads; ++i) threads_.push_back(std::make_unique<Measurer>(*this, cancel));
   }
-  here.run();
-  if (thread) thread->join();
-  TreeTotals t = here.totals;
-  t.bytes += helper.totals.bytes;
-  t.files += helper.totals.files;
-  t.dirs += helper.totals.dirs;
-  return t;
+
+  TreeTotals run() {
+    std::optional<std::thread> helper;
+    try {
+      helper.emplace([this] { threads_[1]->run(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: this one measures the whole tree.
+    }
+    threads_[0]->run();
+    if (helper) helper->join();
+    TreeTotals t;
+    for (const auto& m : threads_) {
+      t.bytes += m->totals.bytes;
+      t.files += m->totals.files;
+      t.dirs += m->totals.dirs;
+    }
+    return t;
+  }
+
+  // A folder for `self` to measure, counted busy; nullopt when the measure
+  // is over (or cancelled).
+  std::optional<ScanDir> find_work(const Measurer* self) {
+    for (;;) {
+      if (cancel_.load(std::memory_order_relaxed)) return std::nullopt;
+      {
+        std::lock_guard lock(mutex_);
+        if (root_) {
+          busy_.fetch_add(1);
+          std::optional<ScanDir> root = std::move(root_);
+          root_.reset();
+          return root;
+        }
+      }
+      for (const auto& m : threads_) {
+        if (m.get() == self) continue;
+        if (auto dir = m->give_away(busy_)) return dir;
+      }
+      // Nothing to take: over when no thread holds work any more.
+      if (busy_.load() == 0) return std::nullopt;
+      std::unique_lock lock(mutex_);
+      hungry_.store(true, std::memory_order_relaxed);
+      ready_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+  }
+
+  void done_with_work() {
+    busy_.fetch_sub(1);
+    wake();
+  }
+
+  // Called as a folder with subfolders joins a walk: a waiting thread may
+  // take one.
+  void more_work() {
+    if (hungry_.load(std::memory_order_relaxed)) wake();
+  }
+
+ private:
+  void wake() {
+    {
+      std::lock_guard lock(mutex_);
+      hungry_.store(false, std::memory_order_relaxed);
+    }
+    ready_.notify_all();
+  }
+
+  std::optional<ScanDir> root_;
+  const std::atomic<bool>& cancel_;
+  std::vector<std::unique_ptr<Measurer>> threads_;
+  std::atomic<size_t> busy_{0};
+  std::atomic<bool> hungry_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+};
+
+void Measurer::run() {
+  while (auto dir = measure_.find_work(this)) {
+    walk(std::move(*dir));
+    measure_.done_with_work();
+  }
+}
+
+void Measurer::enter(ScanDir dir) {
+  list_.clear();
+  dir.read_children(list_);
+  Frame f;
+  for (size_t i = 0; i < list_.size(); ++i) {
+    if (i % kCancelStride == kCancelStride - 1 && cancelled()) return;
+    const ChildKind kind = list_.kind(i);
+    if (kind == ChildKind::Folder) {
+      ++totals.dirs;
+      f.folders.emplace_back(list_.name(i));
+      continue;
+    }
+    auto size = dir.child_size(list_.name(i));
+    if (!size) continue;  // vanished or unreadable
+    if (kind == ChildKind::Unknown && size->type == NodeType::Folder) {
+      ++totals.dirs;
+      f.folders.emplace_back(list_.name(i));
+      continue;
+    }
+    ++totals.files;
+    totals.bytes += size->size;
+  }
+  if (f.folders.empty()) return;
+  f.device = dir.device();
+  f.identity = dir.identity();
+  f.dir = std::move(dir);
+  {
+    std::lock_guard lock(mutex_);
+    make_room();
+    stack_.push_back(std::move(f));
+    ++open_;
+  }
+  measure_.more_work();
+}
+
+TreeTotals measure_folder(ScanDir root, const std::atomic<bool>& cancel) {
+  return Measure(std::move(root), cancel).run();
 }
 
 }  // namespace
