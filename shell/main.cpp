@@ -5,8 +5,8 @@
 //   tessel serve [--port N] [FOLDER]   the page for a browser, on loopback
 //   tessel [FOLDER]             the desktop window
 //   tessel open-with PATH       the "Open with" chooser
-// The window, the server and the chooser live in the desktop module, loaded
-// only here.
+// The window and the chooser live in the desktop module, the server in the
+// serve module; each is loaded only here.
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
-#include "shell/gtk/module_loader.h"
+#include "shell/modules/module_loader.h"
 #include "shell/stdio/stdio_door.h"
 
 namespace {
@@ -55,10 +55,12 @@ int main(int argc, char** argv) {
   }
   if (sub == "call") {
     if (argc < 3 || argc > 4) return usage();
-    tessel::Backend backend({});
+    // One call: one pool thread runs it (searches and jobs have their own).
+    tessel::Backend backend({}, 1);
     backend.start();
     return tessel::run_call(backend, argv[2], argc == 4 ? argv[3] : "{}");
   }
+  if (sub == "serve") return tessel::run_serve_module(argc, argv);
   if (sub == "--help" || sub == "-h") {
     usage();
     return 0;

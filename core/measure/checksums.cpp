@@ -1,8 +1,5 @@
 #include "core/measure/checksums.h"
 
-#include <isa-l/crc.h>
-#include <openssl/evp.h>
-
 #include <array>
 #include <condition_variable>
 #include <memory>
@@ -10,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/codecs/codecs.h"
 #include "core/entries/entry.h"
 #include "platform/analysis_fs.h"
 
@@ -27,42 +25,49 @@ std::string hex(const unsigned char* bytes, size_t n) {
   return out;
 }
 
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
+// One digest of the codec library; the table outlives every digest.
 class Digest {
  public:
-  explicit Digest(const EVP_MD* md) : ctx_(EVP_MD_CTX_new()) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), md, nullptr) != 1) throw std::runtime_error("the digest library failed to start");
+  Digest(const CodecTable& lib, const EVP_MD* md) : lib_(lib), ctx_(lib.EVP_MD_CTX_new()) {
+    if (!ctx_ || lib.EVP_DigestInit_ex(ctx_, md, nullptr) != 1) {
+      if (ctx_) lib.EVP_MD_CTX_free(ctx_);
+      throw std::runtime_error("the digest library failed to start");
+    }
   }
-  void update(const unsigned char* p, size_t n) { EVP_DigestUpdate(ctx_.get(), p, n); }
+  Digest(const Digest&) = delete;
+  Digest& operator=(const Digest&) = delete;
+  ~Digest() { lib_.EVP_MD_CTX_free(ctx_); }
+  void update(const unsigned char* p, size_t n) { lib_.EVP_DigestUpdate(ctx_, p, n); }
   std::string finish() {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx_.get(), out, &len);
+    lib_.EVP_DigestFinal_ex(ctx_, out, &len);
     return hex(out, len);
   }
 
  private:
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx_;
+  const CodecTable& lib_;
+  EVP_MD_CTX* ctx_;
 };
 
 // The digests, in two groups of about equal cost (MD5 and SHA-512 are the
 // slow ones), so that two threads finish each piece at about the same time.
 struct GroupA {
-  Digest md5{EVP_md5()};
-  Digest sha1{EVP_sha1()};
+  explicit GroupA(const CodecTable& lib) : lib(lib), md5(lib, lib.EVP_md5()), sha1(lib, lib.EVP_sha1()) {}
+  const CodecTable& lib;
+  Digest md5;
+  Digest sha1;
   uint32_t crc = 0;
   void update(const unsigned char* p, size_t n) {
     md5.update(p, n);
     sha1.update(p, n);
-    crc = crc32_gzip_refl(crc, p, n);
+    crc = lib.crc32_gzip_refl(crc, p, n);
   }
 };
 struct GroupB {
-  Digest sha256{EVP_sha256()};
-  Digest sha512{EVP_sha512()};
+  explicit GroupB(const CodecTable& lib) : sha256(lib, lib.EVP_sha256()), sha512(lib, lib.EVP_sha512()) {}
+  Digest sha256;
+  Digest sha512;
   void update(const unsigned char* p, size_t n) {
     sha256.update(p, n);
     sha512.update(p, n);
@@ -113,8 +118,10 @@ Result<Checksums> checksums(const std::string& path) {
   if (!opened) return fail(io_error_message(opened.error(), path));
   platform::ReadFile file = std::move(opened).value();
 
-  GroupA a;
-  GroupB b;
+  auto lib = codecs();
+  if (!lib) return fail(lib.error());
+  GroupA a(**lib);
+  GroupB b(**lib);
   uint64_t size = 0;
   std::optional<platform::SysError> error;
   const bool two = std::thread::hardware_concurrency() >= 2 && file.size_at_open() >= kTwoThreadsFrom;

@@ -1,10 +1,9 @@
 #include "core/preview/office_text.h"
 
-#include <zip.h>
-
 #include <memory>
 #include <vector>
 
+#include "core/codecs/codecs.h"
 #include "core/entries/entry.h"
 #include "core/preview/markup_text.h"
 #include "core/preview/text_access.h"
@@ -19,28 +18,30 @@ constexpr const char* kDamaged = "This document is damaged or isn't an Office fi
 constexpr const char* kNoText = "No readable text was found in this document.";
 
 struct ZipCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
+  const CodecTable* lib;
+  void operator()(zip_t* z) const { lib->zip_discard(z); }
 };
 struct ZipFileCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
+  const CodecTable* lib;
+  void operator()(zip_file_t* f) const { lib->zip_fclose(f); }
 };
 
 // The member's bytes, read whole with its CRC checked by the reader; empty
 // when it can't be read for any reason (encrypted, unknown compression,
 // damaged, too big, not UTF-8).
-std::string read_member_text(zip_t* zip, zip_uint64_t index) {
+std::string read_member_text(const CodecTable& lib, zip_t* zip, zip_uint64_t index) {
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kOfficeMemberCap) {
+  lib.zip_stat_init(&st);
+  if (lib.zip_stat_index(zip, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kOfficeMemberCap) {
     return {};
   }
-  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, index, 0));
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(lib.zip_fopen_index(zip, index, 0), ZipFileCloser{&lib});
   if (!file) return {};
   std::string data;
   if (st.valid & ZIP_STAT_SIZE) data.reserve(static_cast<size_t>(st.size));
   char buf[65536];
   for (;;) {
-    zip_int64_t n = zip_fread(file.get(), buf, sizeof buf);
+    zip_int64_t n = lib.zip_fread(file.get(), buf, sizeof buf);
     if (n < 0) return {};  // damaged data or a CRC mismatch
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
@@ -53,17 +54,23 @@ std::string read_member_text(zip_t* zip, zip_uint64_t index) {
 Result<std::string> zip_document_text(const std::string& path) {
   auto fd = platform::open_read_descriptor(path);
   if (!fd) return fail(io_error_message(fd.error().error, path));
+  auto codec = codecs();
+  if (!codec) {
+    platform::close_descriptor(*fd);
+    return fail(codec.error());
+  }
+  const CodecTable& lib = **codec;
   int error = 0;
-  std::unique_ptr<zip_t, ZipCloser> zip(zip_fdopen(*fd, 0, &error));
+  std::unique_ptr<zip_t, ZipCloser> zip(lib.zip_fdopen(*fd, 0, &error), ZipCloser{&lib});
   if (!zip) {
     platform::close_descriptor(*fd);
     return fail(std::string(kDamaged));
   }
-  zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  zip_int64_t count = lib.zip_get_num_entries(zip.get(), 0);
   std::vector<std::string> names;
   std::vector<zip_uint64_t> indexes;
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const char* name = lib.zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name && is_text_member(name)) {
       names.emplace_back(name);
       indexes.push_back(static_cast<zip_uint64_t>(i));
@@ -76,7 +83,7 @@ Result<std::string> zip_document_text(const std::string& path) {
   for (size_t k : member_order(names)) {
     ++number;
     if (names[k].rfind("ppt/slides/", 0) == 0) out += "\n--- Slide " + std::to_string(number) + " ---\n";
-    out += xml_to_text(read_member_text(zip.get(), indexes[k]));
+    out += xml_to_text(read_member_text(lib, zip.get(), indexes[k]));
     out += "\n\n";
   }
   return std::string(trim_white_space(out));

@@ -37,6 +37,30 @@ TEST(StdioDoor, CallAnswersCompactJsonInFieldOrder) {
   EXPECT_EQ(r.out.back(), '\n');
 }
 
+// The libraries a call loads, as the dynamic loader reports them.
+std::string loaded_libraries(const std::vector<std::string>& argv) {
+  std::vector<std::string> with_env = {"/usr/bin/env", "LD_DEBUG=files"};
+  with_env.insert(with_env.end(), argv.begin(), argv.end());
+  ProcessResult r = run_process(with_env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.err;
+}
+
+TEST(StdioDoor, ACallLoadsTheCodecLibrariesOnlyWhenItNeedsThem) {
+  TempDir dir;
+  write_file(dir / "a.txt", "abc");
+  const std::string arg = R"({"path":")" + (dir / "a.txt") + R"("})";
+  std::string plain = loaded_libraries({tessel_bin(), "call", "stat", arg});
+  for (const char* lib : {"libcrypto", "libzip", "libisal", "httplib", "libgtk", "libwebkit"}) {
+    EXPECT_EQ(plain.find(lib), std::string::npos) << lib << " loaded for a stat";
+  }
+  std::string digests = loaded_libraries({tessel_bin(), "call", "checksums", arg});
+  for (const char* lib : {"libcrypto", "libzip", "libisal"}) {
+    EXPECT_NE(digests.find(lib), std::string::npos) << lib << " not loaded for checksums";
+  }
+  EXPECT_EQ(digests.find("libgtk"), std::string::npos);
+}
+
 TEST(StdioDoor, CallFailuresGoToStandardErrorWithStatusOne) {
   struct Case {
     std::vector<std::string> args;
