@@ -51,4 +51,9 @@ class DirHandle {
   virtual bool on_pseudo_filesystem() const = 0;
 };
 
+// The full attributes of the child `name` of `dir` (what node_info reads by
+// path), read relative to the open folder: one lookup, not a path
+// resolution. Safe to call from several threads on one handle.
+SysResult<NodeInfo> child_node_info(const DirHandle& dir, const std::string& name, FollowLinks follow);
+
 }  // namespace tessel::platform

@@ -127,6 +127,22 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
   return e;
 }
 
+Result<Entry, platform::SysError> entry_for_child(const platform::DirHandle& dir, const std::string& name,
+                                                  const std::string& path) {
+  auto own = platform::child_node_info(dir, name, FollowLinks::No);
+  if (!own) return fail(std::move(own).error());
+  Entry e;
+  e.name = name;
+  e.path = path;
+  std::optional<NodeInfo> target;
+  if (own->type == NodeType::Link) {
+    auto followed = platform::child_node_info(dir, name, FollowLinks::Yes);
+    if (followed) target = *followed;
+  }
+  set_attributes(e, facts_of(*own, target ? &*target : nullptr));
+  return e;
+}
+
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string out;
   out.reserve(folder.size() + name.size() + 1);

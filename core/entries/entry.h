@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "core/errors/error_text.h"  // io_error_message, used with every entry call
+#include "platform/analysis_fs.h"
 #include "platform/fs.h"
 
 namespace tessel {
@@ -55,6 +56,11 @@ int64_t millis_of(const platform::FileTime& t);
 // described by its target when the target can be reached, else by itself as
 // a non-folder. Fails only when the path's own attributes cannot be read.
 Result<Entry, platform::SysError> entry_for_path(const std::string& path);
+
+// entry_for_path of `path`, which is the child `name` of the open folder
+// `dir`: the attributes are read relative to the folder.
+Result<Entry, platform::SysError> entry_for_child(const platform::DirHandle& dir, const std::string& name,
+                                                  const std::string& path);
 
 // `path` joined with a child name, without doubling a trailing separator.
 std::string join_path(std::string_view folder, std::string_view name);

@@ -122,12 +122,14 @@ bool ContentNeedle::found_in(const unsigned char* data, size_t n) const {
   return false;
 }
 
-bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer) {
+bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer,
+                   const std::function<bool()>& stopped) {
   const size_t overlap = needle.size() - 1;
   buffer.resize(overlap + kContentPiece);
   size_t kept = 0;
   uint64_t total = 0;
   for (;;) {
+    if (stopped && stopped()) return false;
     auto got = file.read(buffer.data() + kept, kContentPiece);
     if (!got || *got == 0) return false;
     size_t window = kept + *got;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,9 @@ class ContentNeedle {
 // Reads `file` in pieces of up to 256 KiB, each searched together with the
 // last (text length − 1) bytes before it, until a match (true), the end or
 // a read error (false), or more than 64 MiB read (false). `buffer` is
-// reused between files.
-bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer);
+// reused between files. `stopped`, when given, is asked before each piece:
+// true ends the reading (false).
+bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer,
+                   const std::function<bool()>& stopped = {});
 
 }  // namespace tessel

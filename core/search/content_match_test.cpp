@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "test_support/temp_dir.h"
+
 namespace tessel {
 namespace {
 
@@ -53,6 +55,22 @@ TEST(ContentMatch, VectorScanAgreesWithTheByteRuleAtEveryAlignment) {
     std::string text(1 + rng() % 4, ' ');
     for (auto& c : text) c = alphabet[rng() % alphabet.size()];
     ASSERT_EQ(found(hay, text), reference(hay, text)) << "[" << hay << "] [" << text << "]";
+  }
+}
+
+TEST(ContentMatch, AStopIsHeardBeforeTheNextPiece) {
+  testing::TempDir dir;
+  const std::string path = dir / "big.bin";
+  testing::write_file(path, std::string(3 * kContentPiece, 'x') + "needle");
+  const ContentNeedle needle("needle");
+  std::vector<unsigned char> buffer;
+  for (int pieces : {1, 2, 4}) {
+    auto file = platform::ReadFile::open(path);
+    ASSERT_TRUE(file);
+    int asked = 0;
+    bool found = file_contains(*file, needle, buffer, [&] { return ++asked > pieces; });
+    EXPECT_EQ(found, pieces == 4);  // the text is in the fourth piece
+    EXPECT_EQ(asked, std::min(pieces, 4) + (pieces < 4 ? 1 : 0));
   }
 }
 

@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
+#include <dirent.h>
 
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "core/walk/tree_walk.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel {
@@ -23,16 +28,41 @@ struct Outcome {
   uint64_t found = 0;
 };
 
-Outcome search(const std::string& root, SearchOpts opts, std::atomic<bool>* cancel_after_first = nullptr) {
+Outcome search(const std::string& root, SearchOpts opts, std::atomic<bool>* cancel_after_first = nullptr,
+               std::optional<SearchPool> pool = std::nullopt) {
   std::atomic<bool> never{false};
   const std::atomic<bool>& cancel = cancel_after_first ? *cancel_after_first : never;
   Outcome out;
-  out.found = run_search(root, opts, cancel, [&](std::vector<Entry>&& batch) {
-    out.batch_sizes.push_back(batch.size());
-    for (auto& e : batch) out.paths.push_back(e.path);
-    if (cancel_after_first) cancel_after_first->store(true);
-  });
+  out.found = run_search(
+      root, opts, cancel,
+      [&](std::vector<Entry>&& batch) {
+        out.batch_sizes.push_back(batch.size());
+        for (auto& e : batch) out.paths.push_back(e.path);
+        if (cancel_after_first) cancel_after_first->store(true);
+      },
+      pool.value_or(default_search_pool(opts)));
   return out;
+}
+
+size_t open_handles() {
+  size_t n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (readdir(d) != nullptr) ++n;
+  closedir(d);
+  return n;
+}
+
+// A tree of `folders` folders of `files` files each; every third file holds
+// "Needle", some of them only past the first piece.
+void content_tree(const std::string& root, int folders, int files) {
+  for (int d = 0; d < folders; ++d) {
+    std::string folder = root + "/d" + std::to_string(d) + (d % 4 == 0 ? "/deeper" : "");
+    for (int f = 0; f < files; ++f) {
+      std::string text = "file " + std::to_string(f);
+      if ((d + f) % 3 == 0) text = (f % 2 ? std::string(300 * 1024, 'x') : std::string()) + "the Needle " + text;
+      write_file(folder + "/f" + std::to_string(f) + ".txt", text);
+    }
+  }
 }
 
 std::set<std::string> rel_set(const std::string& root, const std::vector<std::string>& paths) {
@@ -145,6 +175,79 @@ TEST(Search, ContentPiecesOverlapAndStopAfterSixtyFourMebibytes) {
   EXPECT_EQ(hits, (std::set<std::string>{"straddle.bin", "early.bin"}));
   auto short_hits = rel_set(dir.path(), search(dir.path(), {"end.bin", "NEEDLE", false, std::nullopt}).paths);
   EXPECT_EQ(short_hits, (std::set<std::string>{"end.bin"}));
+}
+
+// However many readers finish in whatever order, results come back in the
+// order of the walk, with the same batches, limits and cancel as the walk
+// alone gives.
+TEST(Search, ReadersHandBackInWalkOrder) {
+  TempDir dir;
+  content_tree(dir.path(), 24, 40);
+  // A folder wider than a chunk, and one deeper than the walk keeps open.
+  for (int i = 0; i < 300; ++i) write_file(dir / ("wide/w" + std::to_string(i) + ".txt"), i % 2 ? "needle" : "");
+  std::string deep = dir / "deep";
+  for (int level = 0; level < int(kMaxOpenFolders) + 5; ++level) {
+    deep += "/l" + std::to_string(level);
+    for (int f = 0; f < 3; ++f) write_file(deep + "/n" + std::to_string(f) + ".txt", "Needle");
+  }
+  // What the results must be, apart from their order.
+  std::set<std::string> want_content, want_names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string path = e.path().string(), name = e.path().filename().string();
+    if (e.is_regular_file() && testing::read_all(path).find("eedle") != std::string::npos) want_content.insert(path);
+    if (name.size() > 4 && name.find('1') != std::string::npos && name.substr(name.size() - 4) == ".txt") {
+      want_names.insert(path);
+    }
+  }
+  const SearchOpts content{"", "needle", false, std::nullopt};
+  const SearchOpts names{"*1*.txt", "", false, std::nullopt};
+  const SearchPool pools[] = {{0, 1, 1}, {3, 2, 1}, {2, 128, 32}, {4, 7, 3}};
+  for (const auto& opts : {content, names}) {
+    Outcome alone = search(dir.path(), opts, nullptr, SearchPool{0, 1, 1});
+    ASSERT_GT(alone.found, 200u);
+    EXPECT_EQ(std::set<std::string>(alone.paths.begin(), alone.paths.end()),
+              opts.content.empty() ? want_names : want_content);
+    EXPECT_EQ(alone.paths.size(), alone.found);
+    for (const auto& pool : pools) {
+      SCOPED_TRACE("readers " + std::to_string(pool.readers) + " window " + std::to_string(pool.window));
+      Outcome o = search(dir.path(), opts, nullptr, pool);
+      EXPECT_EQ(o.paths, alone.paths);
+      EXPECT_EQ(o.batch_sizes, alone.batch_sizes);
+
+      SearchOpts first = opts;
+      first.max_results = 57;
+      Outcome some = search(dir.path(), first, nullptr, pool);
+      EXPECT_EQ(some.found, 57u);
+      EXPECT_EQ(some.paths, std::vector<std::string>(alone.paths.begin(), alone.paths.begin() + 57));
+
+      std::atomic<bool> cancel{false};
+      Outcome cut = search(dir.path(), opts, &cancel, pool);
+      EXPECT_EQ(cut.found, 200u);
+      EXPECT_EQ(cut.paths, std::vector<std::string>(alone.paths.begin(), alone.paths.begin() + 200));
+    }
+  }
+}
+
+TEST(Search, OpenHandlesStayWithinTheWindowWhateverTheTree) {
+  TempDir dir;
+  content_tree(dir.path(), 60, 30);
+  for (const SearchPool pool : {SearchPool{4, 8, 1}, default_search_pool({"", "needle", true, std::nullopt})}) {
+    const size_t before = open_handles();
+    std::atomic<bool> done{false};
+    size_t most = 0;
+    std::thread watch([&] {
+      while (!done.load()) most = std::max(most, open_handles() - before);
+    });
+    Outcome o = search(dir.path(), {"", "needle", true, std::nullopt}, nullptr, pool);
+    done.store(true);
+    watch.join();
+    EXPECT_EQ(o.found, 60u * 10u);
+    // Folders held by the walk, folders held by pending files, one file per
+    // reader and one for the walk's own thread; the watcher's own listing
+    // of /proc/self/fd holds one more.
+    EXPECT_LE(most, kMaxOpenFolders + pool.window + pool.readers + 1 + 1);
+    EXPECT_EQ(open_handles(), before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
@@ -82,7 +85,20 @@ std::string bytes_from_escapes(std::string_view s) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Runs of ASCII (most names) need no decoding: eight bytes at a time.
+    while (i + 8 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (i == s.size()) break;
     size_t n = sequence_length(s, i);
     if (n == 0) return false;
     i += n;

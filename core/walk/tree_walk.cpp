@@ -35,7 +35,7 @@ namespace {
 
 struct Frame {
   std::string path;
-  std::unique_ptr<DirHandle> dir;  // null while closed to keep within the limit
+  std::shared_ptr<DirHandle> dir;  // null while closed to keep within the limit
   bool drained = false;            // the names left are in `rest`, not in `dir`
   std::vector<ChildItem> rest;
   size_t rest_pos = 0;
@@ -132,12 +132,17 @@ class Walker {
   bool step(ChildItem item) {
     Frame& top = stack_.back();
     if (item.kind == ChildKind::Unknown) item.kind = top.resolve(item);
-    std::string path = join_path(top.path, item.name);
-    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size(), top.device};
+    // One path text is refilled for every entry: most entries are not
+    // entered, and their paths need no room of their own.
+    std::string& path = path_;
+    path.assign(top.path);
+    if (path.empty() || !platform::is_separator(path.back())) path.push_back(platform::kSeparator);
+    path.append(item.name);
+    WalkItem w{path, item.name, item.kind, top.dir.get(), stack_.size(), top.device, top.dir ? &top.dir : nullptr};
     Visit v = visit_(w);
     if (v == Visit::Stop) return false;
     if (v == Visit::SkipBelow || !w.is_folder() || recurse_ == Recurse::No) return true;
-    enter(std::move(path), item.name);
+    enter(path, item.name);
     return true;
   }
 
@@ -153,17 +158,18 @@ class Walker {
     }
   }
 
-  void enter(std::string path, const std::string& name) {
+  void enter(const std::string& path, const std::string& name) {
     Frame& parent = stack_.back();
     auto dir = parent.dir ? DirHandle::open_child(*parent.dir, name) : DirHandle::open(path, FollowLinks::No);
     if (!dir) return;
     if ((*dir)->device() != parent.device && (*dir)->on_pseudo_filesystem()) return;
     // Room is made after the open: the parent's handle was needed for it.
     make_room();
-    push(std::move(path), std::move(*dir));
+    push(path, std::move(*dir));
   }
 
   Recurse recurse_;
+  std::string path_;
   const std::function<Visit(const WalkItem&)>& visit_;
   std::vector<Frame> stack_;
   size_t open_ = 0;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/analysis_fs.h"
@@ -32,6 +33,15 @@ struct WalkItem {
   const platform::DirHandle* dir;
   size_t depth;     // 1 for the root's own entries
   uint64_t device;  // the file system of the folder that holds the entry
+  const std::shared_ptr<platform::DirHandle>* dir_owner;  // what share_dir hands out
+
+  // A share of `dir` (null with it) for work done after the visit, on any
+  // thread: the folder's handle stays open until the last share is gone,
+  // even after the walk has left or closed the folder. Each share held
+  // counts against the caller's bound of open handles.
+  std::shared_ptr<const platform::DirHandle> share_dir() const {
+    return dir_owner != nullptr ? *dir_owner : nullptr;
+  }
 
   platform::SysResult<platform::NodeInfo> info(platform::FollowLinks follow) const;
   platform::SysResult<platform::ReadFile> open_file() const;

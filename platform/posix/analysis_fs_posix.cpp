@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/analysis_fs.h"
 #include "platform/posix/read_file_posix.h"
@@ -29,17 +31,33 @@ ChildKind kind_of(unsigned char d_type) {
   }
 }
 
+// Lists with getdents64 straight into a buffer of the handle's own: the
+// C library's fdopendir would ask the system twice more per folder for what
+// the walk already knows (the kind of the handle and its flags).
 class PosixDirHandle final : public DirHandle {
  public:
-  PosixDirHandle(DIR* dir, uint64_t device, uint64_t identity) : dir_(dir), device_(device), identity_(identity) {}
-  ~PosixDirHandle() override { closedir(dir_); }
+  PosixDirHandle(int fd, uint64_t device, uint64_t identity) : fd_(fd), device_(device), identity_(identity) {}
+  ~PosixDirHandle() override { close(fd_); }
 
-  int fd() const { return dirfd(dir_); }
+  int fd() const { return fd_; }
 
   std::optional<ChildItem> next() override {
     for (;;) {
-      struct dirent* d = readdir(dir_);
-      if (d == nullptr) return std::nullopt;
+      if (pos_ >= end_) {
+        if (done_) return std::nullopt;
+        if (!buffer_) buffer_.reset(new char[kBufferSize]);  // not zeroed: the system fills it
+        long got = syscall(SYS_getdents64, fd_, buffer_.get(), kBufferSize);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          done_ = true;  // the end, or a listing that failed: the rest is skipped
+          buffer_.reset();
+          return std::nullopt;
+        }
+        pos_ = 0;
+        end_ = static_cast<size_t>(got);
+      }
+      auto* d = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos_);
+      pos_ += d->d_reclen;
       const char* n = d->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
       return ChildItem{std::string(n), kind_of(d->d_type)};
@@ -73,26 +91,26 @@ class PosixDirHandle final : public DirHandle {
   }
 
  private:
-  DIR* dir_;
+  static constexpr size_t kBufferSize = 32 * 1024;
+  int fd_;
   uint64_t device_;
   uint64_t identity_;
+  std::unique_ptr<char[]> buffer_;  // while listing
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool done_ = false;
 };
 
 SysResult<std::unique_ptr<DirHandle>> wrap_dir(int fd) {
   if (fd < 0) return fail(error_from_code(errno));
   struct stat st;
+  // Every open asks for O_DIRECTORY: what opened is a folder.
   if (fstat(fd, &st) != 0) {
     int err = errno;
     close(fd);
     return fail(error_from_code(err));
   }
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    int err = errno;
-    close(fd);
-    return fail(error_from_code(err));
-  }
-  return std::unique_ptr<DirHandle>(new PosixDirHandle(dir, st.st_dev, st.st_ino));
+  return std::unique_ptr<DirHandle>(new PosixDirHandle(fd, st.st_dev, st.st_ino));
 }
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;

@@ -15,6 +15,7 @@
 
 #include "platform/fs.h"
 #include "platform/posix/listing_posix.h"
+#include "platform/posix/read_file_posix.h"
 
 namespace tessel::platform {
 
@@ -176,6 +177,10 @@ bool is_pseudo_filesystem(const std::string& folder) {
 SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow) {
   if (path.empty()) return fail(error_from_code(ENOENT));
   return statx_at(AT_FDCWD, path.c_str(), follow);
+}
+
+SysResult<NodeInfo> child_node_info(const DirHandle& dir, const std::string& name, FollowLinks follow) {
+  return statx_at(dir_fd(dir), name.c_str(), follow);
 }
 
 SysResult<std::unique_ptr<FolderReader>> FolderReader::open(const std::string& path) {

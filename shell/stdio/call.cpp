@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/backend.h"
 #include "app/json.h"
@@ -22,17 +23,31 @@ struct Event {
   std::string payload;
 };
 
+// The id of an event: every event record (JobEvent, SearchEvent) is
+// written by our own writer with "id" as its first key.
+std::optional<uint64_t> event_id(std::string_view payload) {
+  constexpr std::string_view kHead = "{\"id\":";
+  if (payload.substr(0, kHead.size()) != kHead) return std::nullopt;
+  uint64_t id = 0;
+  size_t i = kHead.size();
+  if (i >= payload.size() || payload[i] < '0' || payload[i] > '9') return std::nullopt;
+  for (; i < payload.size() && payload[i] >= '0' && payload[i] <= '9'; ++i) id = id * 10 + (payload[i] - '0');
+  return id;
+}
+
 // True for the last event of a job ("done", "error", "cancelled") or of a
-// search (done: true).
-bool is_final(const std::string& channel, const rapidjson::Document& payload) {
-  if (channel == "job") {
-    auto state = payload.FindMember("state");
-    if (state == payload.MemberEnd() || !state->value.IsString()) return false;
-    std::string s = state->value.GetString();
-    return s == "done" || s == "error" || s == "cancelled";
-  }
-  auto done = payload.FindMember("done");
-  return done != payload.MemberEnd() && done->value.IsBool() && done->value.GetBool();
+// search (done: true). A search event can carry thousands of entries, so
+// its flag is found by text: `,"done":true` can't occur inside a JSON
+// string, whose quotes are escaped.
+bool is_final(const std::string& channel, const std::string& payload) {
+  if (channel != "job") return payload.rfind(",\"done\":true") != std::string::npos;
+  rapidjson::Document doc;
+  doc.Parse(payload.data(), payload.size());
+  if (doc.HasParseError() || !doc.IsObject()) return false;
+  auto state = doc.FindMember("state");
+  if (state == doc.MemberEnd() || !state->value.IsString()) return false;
+  std::string s = state->value.GetString();
+  return s == "done" || s == "error" || s == "cancelled";
 }
 
 // Collects events from any thread until the caller takes them.
@@ -99,13 +114,9 @@ int run_call(Backend& backend, const std::string& name, const std::string& args_
   const uint64_t id = std::stoull(reply.value);
   for (;;) {
     Event e = queue->pop();
-    rapidjson::Document payload;
-    payload.Parse(e.payload.data(), e.payload.size());
-    if (payload.HasParseError() || !payload.IsObject()) continue;
-    auto pid = payload.FindMember("id");
-    if (pid == payload.MemberEnd() || !pid->value.IsUint64() || pid->value.GetUint64() != id) continue;
+    if (event_id(e.payload) != id) continue;
     out.write("{\"event\":" + json_string(e.channel) + ",\"payload\":" + e.payload + "}");
-    if (is_final(e.channel, payload)) break;
+    if (is_final(e.channel, e.payload)) break;
   }
   backend.events().unsubscribe(token);
   return 0;
