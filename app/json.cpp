@@ -71,27 +71,41 @@ void write_json(JsonWriter& w, std::string_view v) {
   w.RawValue(literal.data(), literal.size(), rapidjson::kStringType);
 }
 
+void append_json_string(JsonText& out, std::string_view v) {
+  bool plain = true;
+  for (char ch : v) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+      plain = false;
+      break;
+    }
+  }
+  if (!plain) {
+    out.append(escaped_literal(v));
+    return;
+  }
+  out.make_room(v.size() + 2);
+  out.put_unsafe('"');
+  out.append(v);
+  out.put_unsafe('"');
+}
+
 JsonText::JsonText(size_t expected) {
   if (expected > 0) grow(expected);
 }
 
 void JsonText::grow(size_t n) {
   // Doubling keeps the copies a growing text costs to about its final length.
-  const size_t room = std::max({text_.size() * 2, used_ + n, size_t{256}});
-  if (room >= kLargeText) {
-    // The room is allocated first and filled after the advice: the filling
-    // is what faults its pages in.
-    text_.reserve(room);
-    platform::prefer_large_pages(text_.data(), text_.capacity());
-  }
-  text_.resize(room);
+  const size_t room = std::max({text_.capacity() * 2, text_.size() + n, size_t{256}});
+  text_.reserve(room);
+  // The advice comes before the text is written: the writing is what
+  // faults its pages in.
+  if (room >= kLargeText) platform::prefer_large_pages(text_.data(), text_.capacity());
 }
 
 std::string JsonText::take() {
-  text_.resize(used_);
   std::string out = std::move(text_);
   text_.clear();  // a moved-from string is only known to be valid
-  used_ = 0;
   return out;
 }
 

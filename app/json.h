@@ -20,6 +20,8 @@ namespace tessel {
 
 // The text a JsonWriter writes: a std::string that grows as needed and is
 // handed over whole by take(), so a result is never copied out of a buffer.
+// Room is reserved, not filled: room made for more than is written costs no
+// writes (and no memory the system has to hand out).
 class JsonText {
  public:
   using Ch = char;
@@ -31,16 +33,21 @@ class JsonText {
   // The stream interface RapidJSON's Writer uses.
   void Put(char c) {
     make_room(1);
-    put_unsafe(c);
+    text_.push_back(c);
   }
   void Flush() {}
 
   // Makes sure `n` more characters fit.
   void make_room(size_t n) {
-    if (text_.size() - used_ < n) grow(n);
+    if (text_.capacity() - text_.size() < n) grow(n);
   }
   // Appends a character that make_room() made room for.
-  void put_unsafe(char c) { text_.data()[used_++] = c; }
+  void put_unsafe(char c) { text_.push_back(c); }
+  // Appends `s`, making room for it.
+  void append(std::string_view s) {
+    make_room(s.size());
+    text_.append(s);
+  }
 
   // The text written so far; the stream is left empty.
   std::string take();
@@ -48,8 +55,7 @@ class JsonText {
  private:
   void grow(size_t n);
 
-  std::string text_;  // its size is the room made; the first used_ characters are written
-  size_t used_ = 0;
+  std::string text_;
 };
 
 // RapidJSON's Writer announces each run of characters before writing them
@@ -57,7 +63,21 @@ class JsonText {
 inline void PutReserve(JsonText& out, size_t n) { out.make_room(n); }
 inline void PutUnsafe(JsonText& out, char c) { out.put_unsafe(c); }
 
-using JsonWriter = rapidjson::Writer<JsonText>;
+// RapidJSON's Writer, which also lets a record writer put a value's text
+// straight into the stream (see raw_value).
+class JsonWriter : public rapidjson::Writer<JsonText> {
+ public:
+  using rapidjson::Writer<JsonText>::Writer;
+  // Starts a value of `type` whose text the caller then appends, whole, to
+  // the stream returned (the comma before it is written here).
+  JsonText& raw_value(rapidjson::Type type) {
+    RawValue("", 0, type);
+    return *os_;
+  }
+};
+
+// Appends `v` as a JSON string literal, exactly as write_json writes it.
+void append_json_string(JsonText& out, std::string_view v);
 
 // Declared first so that each template finds the others for nested types.
 template <class T>

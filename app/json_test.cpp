@@ -56,5 +56,36 @@ TEST(JsonText, SameTextWhateverRoomIsMadeFirst) {
   }
 }
 
+// Strings appended straight into the text come out as the writer writes
+// them: escapes, UTF-8 kept, stray bytes as lone surrogates.
+TEST(JsonText, AppendedStringsAsTheWriterWritesThem) {
+  for (std::string_view v : {std::string_view(""), std::string_view("plain name.txt"), std::string_view("say \"hi\"\\"),
+                             std::string_view("tab\tnew\nline\x01\x1f\x7f"), std::string_view("caf\xC3\xA9 \xE2\x82\xAC"),
+                             std::string_view("x\xFF y\x80"), std::string_view("\xED\xB2\x80"),
+                             std::string_view("nul\0in", 6)}) {
+    SCOPED_TRACE(std::string(v));
+    JsonText text;
+    append_json_string(text, v);
+    EXPECT_EQ(text.take(), to_json(v));
+  }
+}
+
+// A value appended raw takes its place among the writer's own, the commas
+// between them written.
+TEST(JsonText, RawValuesAmongTheWritersOwn) {
+  JsonText text;
+  JsonWriter w(text);
+  w.StartArray();
+  w.raw_value(rapidjson::kObjectType).append("{}");
+  w.Int64(1);
+  w.raw_value(rapidjson::kObjectType).append("{\"a\":2}");
+  w.StartObject();
+  w.Key("k");
+  w.raw_value(rapidjson::kArrayType).append("[]");
+  w.EndObject();
+  w.EndArray();
+  EXPECT_EQ(text.take(), "[{},1,{\"a\":2},{\"k\":[]}]");
+}
+
 }  // namespace
 }  // namespace tessel

@@ -1,22 +1,52 @@
 #include "app/records.h"
 
+#include <charconv>
+#include <string_view>
+
 namespace tessel {
 
+namespace {
+
+void append_bool(JsonText& out, bool v) { out.append(v ? std::string_view("true") : std::string_view("false")); }
+
+template <class T>
+void append_number(JsonText& out, T v) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+}  // namespace
+
+// Written straight into the text, not through the writer's calls per key and
+// value: a listing writes a hundred thousand of these.
 void write_json(JsonWriter& w, const Entry& e) {
-  w.StartObject();
-  write_field(w, "name", e.name);
-  write_field(w, "path", e.path);
-  write_field(w, "is_dir", e.is_dir);
-  write_field(w, "size", e.size);
-  write_field(w, "modified", e.modified);
-  write_field(w, "created", e.created);
-  write_field(w, "hidden", e.hidden);
-  write_field(w, "system", e.system);
-  write_field(w, "readonly", e.readonly);
-  write_field(w, "is_link", e.is_link);
-  write_field(w, "ext", e.ext);
-  write_field(w, "broken_link", e.broken_link);
-  w.EndObject();
+  JsonText& out = w.raw_value(rapidjson::kObjectType);
+  out.append("{\"name\":");
+  append_json_string(out, e.name);
+  out.append(",\"path\":");
+  append_json_string(out, e.path);
+  out.append(",\"is_dir\":");
+  append_bool(out, e.is_dir);
+  out.append(",\"size\":");
+  append_number(out, e.size);
+  out.append(",\"modified\":");
+  append_number(out, e.modified);
+  out.append(",\"created\":");
+  append_number(out, e.created);
+  out.append(",\"hidden\":");
+  append_bool(out, e.hidden);
+  out.append(",\"system\":");
+  append_bool(out, e.system);
+  out.append(",\"readonly\":");
+  append_bool(out, e.readonly);
+  out.append(",\"is_link\":");
+  append_bool(out, e.is_link);
+  out.append(",\"ext\":");
+  append_json_string(out, e.ext);
+  out.append(",\"broken_link\":");
+  append_bool(out, e.broken_link);
+  out.append("}");
 }
 
 void write_json(JsonWriter& w, const Drive& d) {

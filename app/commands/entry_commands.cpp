@@ -7,16 +7,17 @@ namespace tessel {
 
 namespace {
 
-// An entry's record less its name, path and extension: 115 characters of
-// keys and punctuation, five booleans of up to 5, two 13-digit times and a
-// size that seldom passes 4 digits.
-constexpr size_t kEntryRecordSize = 170;
+// An entry's record less its name, path and extension: 130 characters of
+// keys, quotes and punctuation, six booleans of up to 5 characters, two
+// 13-digit times and a size of up to 20 digits.
+constexpr size_t kEntryRecordSize = 206;
 
-// About how long the listing's text will be, a little more rather than less:
-// a guess too low costs a doubling of the text. The name is written twice
-// (alone and in the path); the extension is guessed at 4 characters.
+// The listing's length, a little more rather than less (the room is only
+// reserved, so more costs nothing, while a guess too low costs a copy of
+// the text): each name is written twice (alone and in the path) and an
+// extension is never longer than its name.
 size_t expected_listing_text(const ListingSize& size, const std::string& folder) {
-  return 2 + size.entries * (kEntryRecordSize + folder.size() + 1 + 4) + 2 * size.name_bytes;
+  return 2 + size.entries * (kEntryRecordSize + folder.size() + 1) + 3 * size.name_bytes;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "core/entries/entry.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "core/text/utf8.h"
 
@@ -48,21 +53,48 @@ namespace {
 
 bool is_hidden_name(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-// Fills everything of `e` but its name and path from the attributes of the
-// object itself (`own`) and, for a link, of its target (`target`, when
-// reachable). `e.name` must already be set: the extension comes from it.
-void set_attributes(Entry& e, const NodeInfo& own, const NodeInfo* target) {
-  const bool is_link = own.type == NodeType::Link;
+// What an entry shows of an object: its own attributes or, for a link whose
+// target can be reached, the target's. `ok` is false when the object's own
+// attributes could not be read (it vanished or can't be read).
+struct Facts {
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t created = 0;
+  bool ok = false;
+  bool is_dir = false;
+  bool readonly = false;
+  bool is_link = false;
+  bool broken_link = false;
+};
+
+// The facts of an object from its own attributes (`own`) and, for a link,
+// its target's (`target`, when reachable).
+Facts facts_of(const NodeInfo& own, const NodeInfo* target) {
+  Facts f;
   const NodeInfo& data = target != nullptr ? *target : own;
-  e.is_dir = data.type == NodeType::Folder;
+  f.ok = true;
+  f.is_link = own.type == NodeType::Link;
+  f.broken_link = f.is_link && target == nullptr;
+  f.is_dir = data.type == NodeType::Folder;
+  f.readonly = data.readonly;
+  f.modified = millis_of(data.modified);
+  f.created = millis_of(data.created);
+  f.size = f.is_dir ? 0 : data.size;
+  return f;
+}
+
+// Fills everything of `e` but its name and path. `e.name` must already be
+// set: the extension comes from it.
+void set_attributes(Entry& e, const Facts& f) {
+  e.is_dir = f.is_dir;
   e.hidden = is_hidden_name(e.name);
   e.system = false;
-  e.readonly = data.readonly;
-  e.is_link = is_link;
-  e.broken_link = is_link && target == nullptr;
-  e.modified = millis_of(data.modified);
-  e.created = millis_of(data.created);
-  e.size = e.is_dir ? 0 : data.size;
+  e.readonly = f.readonly;
+  e.is_link = f.is_link;
+  e.broken_link = f.broken_link;
+  e.modified = f.modified;
+  e.created = f.created;
+  e.size = f.size;
   if (e.is_dir) {
     e.ext.clear();
   } else {
@@ -91,7 +123,7 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
     auto followed = platform::node_info(path, FollowLinks::Yes);
     if (followed) target = *followed;
   }
-  set_attributes(e, *own, target ? &*target : nullptr);
+  set_attributes(e, facts_of(*own, target ? &*target : nullptr));
   return e;
 }
 
@@ -107,7 +139,7 @@ Result<Entry, platform::SysError> entry_for_child(const platform::DirHandle& dir
     auto followed = platform::child_node_info(dir, name, FollowLinks::Yes);
     if (followed) target = *followed;
   }
-  set_attributes(e, *own, target ? &*target : nullptr);
+  set_attributes(e, facts_of(*own, target ? &*target : nullptr));
   return e;
 }
 
@@ -141,34 +173,107 @@ std::string normal_path(std::string_view path) {
 
 namespace {
 
-// A folder's names in the system's order, held in one block of text.
+// A folder's names in the system's order, held in one block of text, each
+// followed by a NUL so that it can be handed to the system as it is.
 class NameList {
  public:
   void add(std::string_view name) {
+    starts_.push_back(text_.size());
     text_.append(name);
-    ends_.push_back(text_.size());
+    text_.push_back('\0');
   }
-  size_t size() const { return ends_.size(); }
-  size_t bytes() const { return text_.size(); }
+  size_t size() const { return starts_.size(); }
+  // The names' length, their NULs not counted.
+  size_t bytes() const { return text_.size() - starts_.size(); }
+  const char* c_str(size_t i) const { return text_.data() + starts_[i]; }
   std::string_view operator[](size_t i) const {
-    size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[i], end - starts_[i] - 1);
   }
 
  private:
   std::string text_;
-  std::vector<size_t> ends_;
+  std::vector<size_t> starts_;
 };
 
-// The names `reader` lists, less the hidden ones when they are not shown.
+// The names `reader` lists, less the hidden ones when they are not shown. A
+// failure of the enumeration ends it: the names read until then are listed.
 NameList read_names(platform::FolderReader& reader, ShowHidden hidden) {
   NameList names;
-  while (auto item = reader.next()) {
-    if (!*item) continue;  // an enumeration step that failed is skipped
-    if (hidden == ShowHidden::No && is_hidden_name(item->value())) continue;
-    names.add(item->value());
-  }
+  reader.read_names([&](std::string_view name) {
+    if (hidden == ShowHidden::No && is_hidden_name(name)) return;
+    names.add(name);
+  });
   return names;
+}
+
+Facts read_facts(const platform::FolderReader& reader, const char* name) {
+  auto own = reader.child_entry_info(name, FollowLinks::No);
+  if (!own) return {};
+  std::optional<NodeInfo> target;
+  if (own->type == NodeType::Link) {
+    auto followed = reader.child_entry_info(name, FollowLinks::Yes);
+    if (followed) target = *followed;
+  }
+  return facts_of(*own, target ? &*target : nullptr);
+}
+
+// From this many entries on, the attributes are read on two threads, in
+// chunks: the listing's own thread takes the next chunk nobody has taken
+// while the one it must write next is still being read by the helper, so
+// the entries still come out in the system's order.
+constexpr size_t kAheadFrom = 2048;
+constexpr size_t kChunk = 256;
+
+// Calls use(i, facts of name i) for every name, in order.
+void read_facts_in_order(const platform::FolderReader& reader, const NameList& names,
+                         const std::function<void(size_t, const Facts&)>& use) {
+  const size_t n = names.size();
+  if (n < kAheadFrom) {
+    for (size_t i = 0; i < n; ++i) use(i, read_facts(reader, names.c_str(i)));
+    return;
+  }
+  const size_t chunks = (n + kChunk - 1) / kChunk;
+  std::vector<Facts> facts(n);
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[chunks]());
+  std::atomic<size_t> next{0};
+  auto fill = [&](size_t c) {
+    const size_t end = std::min(n, (c + 1) * kChunk);
+    for (size_t i = c * kChunk; i < end; ++i) facts[i] = read_facts(reader, names.c_str(i));
+    done[c].store(true, std::memory_order_release);
+    done[c].notify_one();
+  };
+  auto work = [&] {
+    for (size_t c; (c = next.fetch_add(1)) < chunks;) fill(c);
+  };
+  // The helper is always joined, also when `use` throws: it is told there
+  // is nothing left and finishes the chunk it holds.
+  struct Helper {
+    std::optional<std::thread> thread;
+    std::atomic<size_t>& next;
+    size_t chunks;
+    ~Helper() {
+      next.store(chunks);
+      if (thread) thread->join();
+    }
+  } helper{std::nullopt, next, chunks};
+  try {
+    helper.thread.emplace(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: this one reads every chunk.
+  }
+  for (size_t c = 0; c < chunks; ++c) {
+    while (!done[c].load(std::memory_order_acquire)) {
+      const size_t mine = next.fetch_add(1);
+      if (mine < chunks) {
+        fill(mine);
+      } else {
+        done[c].wait(false, std::memory_order_acquire);
+      }
+    }
+    const size_t end = std::min(n, (c + 1) * kChunk);
+    for (size_t i = c * kChunk; i < end; ++i) use(i, facts[i]);
+  }
 }
 
 }  // namespace
@@ -186,21 +291,13 @@ Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
   // One Entry is refilled for every child: its strings keep their room, so
   // a long listing does not allocate per entry.
   Entry e;
-  std::string raw;
-  for (size_t i = 0; i < names.size(); ++i) {
-    raw.assign(names[i]);
-    auto own = (*reader)->child_info(raw, FollowLinks::No);
-    if (!own) continue;  // vanished or unreadable: left out
-    std::optional<NodeInfo> target;
-    if (own->type == NodeType::Link) {
-      auto followed = (*reader)->child_info(raw, FollowLinks::Yes);
-      if (followed) target = *followed;
-    }
-    e.name.assign(raw);
+  read_facts_in_order(**reader, names, [&](size_t i, const Facts& facts) {
+    if (!facts.ok) return;  // vanished or unreadable: left out
+    e.name.assign(names[i]);
     assign_path(e.path, path, e.name);
-    set_attributes(e, *own, target ? &*target : nullptr);
+    set_attributes(e, facts);
     visit(e);
-  }
+  });
   return Ok{};
 }
 

@@ -1,5 +1,6 @@
 #include "core/entries/entry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +266,48 @@ TEST(ForEachEntry, EachEntryAsItsOwnPathDescribesItAndTheSizeComesFirst) {
       auto want = entry_for_path(e.path);
       ASSERT_TRUE(want);
       EXPECT_EQ(fields_of(e), fields_of(*want));
+    }
+  }
+}
+
+// A folder large enough that the attributes are read on two threads: the
+// entries still come in the system's order, each described as alone, with
+// the hidden ones left out or kept and links and broken links among them.
+TEST(ListDir, LargeFolderInTheSystemsOrder) {
+  TempDir dir;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = (i % 7 == 0 ? "." : "") + std::to_string(i) + (i % 3 == 0 ? ".txt" : "");
+    if (i % 11 == 0) {
+      ASSERT_EQ(symlink(i % 2 == 0 ? "0.txt" : "gone", (dir / name).c_str()), 0);
+    } else if (i % 13 == 0) {
+      testing::make_dir(dir / name);
+    } else {
+      write_file(dir / name, std::string(static_cast<size_t>(i % 50), 'x'));
+    }
+  }
+  std::vector<std::string> order;
+  if (DIR* d = opendir(dir.path().c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") order.push_back(n);
+    }
+    closedir(d);
+  }
+  for (ShowHidden hidden : {ShowHidden::No, ShowHidden::Yes}) {
+    SCOPED_TRACE(hidden == ShowHidden::Yes ? "hidden shown" : "hidden left out");
+    auto listed = list_dir(dir.path(), hidden);
+    ASSERT_TRUE(listed);
+    std::vector<std::string> want;
+    for (const auto& n : order) {
+      if (hidden == ShowHidden::Yes || n[0] != '.') want.push_back(n);
+    }
+    ASSERT_EQ(listed->size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      const Entry& e = (*listed)[i];
+      ASSERT_EQ(e.name, want[i]);
+      auto alone = entry_for_path(e.path);
+      ASSERT_TRUE(alone);
+      ASSERT_EQ(fields_of(e), fields_of(*alone)) << e.name;
     }
   }
 }

@@ -16,8 +16,9 @@ struct TreeTotals {
   uint64_t dirs = 0;   // folders below the paths, the given folders not counted
 };
 
-// Walks each path depth first (walk_tree), the path itself first, at any
-// depth. Links below a path are never followed (a link counts as one file of
+// Measures each path at any depth, a folder's tree on two threads that
+// share it folder by folder (the sums don't depend on the order), each
+// folder opened relative to its parent and at most a few open per thread. Links below a path are never followed (a link counts as one file of
 // its own length); a given path that links to a folder is entered. Unreadable entries are skipped, a
 // missing path counts nothing, pseudo file systems are not entered. When
 // `cancel` is set the totals so far are returned at the next entry.

@@ -1,6 +1,10 @@
 #include "core/measure/measure_tree.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,65 @@ TEST(MeasureTree, CountsATreeDeeperThanTheLongestPath) {
   ASSERT_GT(tree.deepest_path, 8000u);
   expect_totals(measure({dir / "deep"}), tree.bytes, tree.files, tree.dirs);
   testing::remove_deep_tree(dir / "deep");
+}
+
+// Many folders at several levels, so that both measuring threads take
+// shares of the tree: the sums are those of the tree whatever the split.
+TEST(MeasureTree, SumsAWideTreeMeasuredByTwoThreads) {
+  TempDir dir;
+  uint64_t bytes = 0, files = 0, dirs = 0;
+  for (int a = 0; a < 30; ++a) {
+    const std::string top = dir / ("wide/a" + std::to_string(a));
+    ++dirs;
+    for (int b = 0; b < 8; ++b) {
+      const std::string sub = top + "/b" + std::to_string(b);
+      testing::make_dir(sub);
+      ++dirs;
+      for (int c = 0; c < 5; ++c) {
+        write_file(sub + "/f" + std::to_string(c), std::string(a + b + c, 'x'));
+        bytes += a + b + c;
+        ++files;
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) expect_totals(measure({dir / "wide"}), bytes, files, dirs);
+}
+
+// A measure holds a bounded number of folders open: with room for only 24
+// more handles, a tree of 60 levels is still counted whole.
+TEST(MeasureTree, KeepsFewFoldersOpen) {
+  TempDir dir;
+  testing::make_dir(dir / "deep");
+  auto tree = testing::make_deep_tree(dir / "deep", 60, 20);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit low = saved;
+  // New handles take the lowest free numbers: the limit leaves 24 of them.
+  int free_slots = 0, fd = 0;
+  for (; free_slots < 24; ++fd) free_slots += fcntl(fd, F_GETFD) == -1 ? 1 : 0;
+  low.rlim_cur = static_cast<rlim_t>(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  TreeTotals t = measure({dir / "deep"});
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  expect_totals(t, tree.bytes, tree.files, tree.dirs);
+  testing::remove_deep_tree(dir / "deep");
+}
+
+// A cancel while both threads are at work ends the measure (no thread is
+// left waiting for the other) with no more than the whole.
+TEST(MeasureTree, CancelDuringTheMeasureEndsIt) {
+  TempDir dir;
+  for (int a = 0; a < 40; ++a) {
+    for (int c = 0; c < 20; ++c) write_file(dir / ("t/" + std::to_string(a) + "/" + std::to_string(c)), "12");
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> cancel{false};
+    std::thread stopper([&] { cancel = true; });
+    TreeTotals t = measure_tree({dir / "t"}, cancel);
+    stopper.join();
+    EXPECT_LE(t.files, 800u);
+    EXPECT_EQ(t.bytes, t.files * 2);
+  }
 }
 
 TEST(MeasureTree, NeverEntersPseudoFileSystems) {

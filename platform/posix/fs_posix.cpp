@@ -1,4 +1,4 @@
-// POSIX file-system access: statx relative to an open folder, readdir for
+// POSIX file-system access: statx relative to an open folder, getdents64 for
 // enumeration. std::filesystem is avoided on the listing path: its iterator
 // with status calls was measured at about twice the cost of readdir + statx.
 
@@ -11,8 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/fs.h"
+#include "platform/posix/listing_posix.h"
 #include "platform/posix/read_file_posix.h"
 
 namespace tessel::platform {
@@ -66,40 +68,81 @@ NodeInfo to_node_info(const struct statx& st) {
   return info;
 }
 
-SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow) {
+constexpr unsigned kAllFacts = STATX_BASIC_STATS | STATX_BTIME;
+// What an Entry shows: the type and mode bits, size, and two times.
+constexpr unsigned kEntryFacts = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+
+SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow, unsigned mask = kAllFacts,
+                             int sync = AT_STATX_SYNC_AS_STAT) {
   struct statx st;
-  int flags = AT_NO_AUTOMOUNT | (follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0);
-  if (statx(dirfd, path, flags, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+  int flags = AT_NO_AUTOMOUNT | sync | (follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0);
+  if (statx(dirfd, path, flags, mask, &st) != 0) {
     return fail(error_from_code(errno));
   }
   return to_node_info(st);
 }
 
+// The names come from getdents64 in large blocks (no DIR stream, whose
+// opening costs two fcntl calls, and a fourth of the listing calls).
 class PosixFolderReader final : public FolderReader {
  public:
-  explicit PosixFolderReader(DIR* dir) : dir_(dir) {}
-  ~PosixFolderReader() override { closedir(dir_); }
+  explicit PosixFolderReader(int fd) : fd_(fd) {}
+  ~PosixFolderReader() override { close(fd_); }
 
   std::optional<SysResult<std::string>> next() override {
     for (;;) {
-      errno = 0;
-      struct dirent* d = readdir(dir_);
-      if (d == nullptr) {
-        if (errno != 0) return SysResult<std::string>(fail(error_from_code(errno)));
-        return std::nullopt;
+      if (pos_ < filled_) {
+        const auto* d = reinterpret_cast<const struct dirent64*>(block_.data() + pos_);
+        pos_ += d->d_reclen;
+        const char* n = d->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        return SysResult<std::string>(std::string(n));
       }
-      const char* n = d->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      return SysResult<std::string>(std::string(n));
+      if (ended_) return std::nullopt;
+      if (block_.size() < kListingBlock) block_.resize(kListingBlock);
+      ssize_t got = getdents64(fd_, block_.data(), block_.size());
+      pos_ = 0;
+      filled_ = 0;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        // Reported once; a listing that fails is not asked again.
+        ended_ = true;
+        return SysResult<std::string>(fail(error_from_code(errno)));
+      }
+      if (got == 0) ended_ = true;
+      filled_ = static_cast<size_t>(got);
     }
   }
 
+  bool read_names(const std::function<void(std::string_view)>& visit) override {
+    // Names of a block already read by next() come first.
+    while (pos_ < filled_) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(block_.data() + pos_);
+      pos_ += d->d_reclen;
+      const char* n = d->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      visit(std::string_view(n));
+    }
+    if (ended_) return true;
+    ended_ = true;
+    filled_ = pos_ = 0;
+    return read_listing(fd_, block_, [&visit](std::string_view name, unsigned char) { visit(name); });
+  }
+
   SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) override {
-    return statx_at(dirfd(dir_), name.c_str(), follow);
+    return statx_at(fd_, name.c_str(), follow);
+  }
+
+  SysResult<NodeInfo> child_entry_info(const char* name, FollowLinks follow) const override {
+    return statx_at(fd_, name, follow, kEntryFacts, AT_STATX_DONT_SYNC);
   }
 
  private:
-  DIR* dir_;
+  int fd_;
+  std::vector<char> block_;
+  size_t pos_ = 0;
+  size_t filled_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -144,13 +187,7 @@ SysResult<std::unique_ptr<FolderReader>> FolderReader::open(const std::string& p
   if (path.empty()) return fail(error_from_code(ENOENT));
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(error_from_code(errno));
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    int err = errno;
-    close(fd);
-    return fail(error_from_code(err));
-  }
-  return std::unique_ptr<FolderReader>(new PosixFolderReader(dir));
+  return std::unique_ptr<FolderReader>(new PosixFolderReader(fd));
 }
 
 }  // namespace tessel::platform

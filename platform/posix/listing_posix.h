@@ -1,0 +1,58 @@
+// A folder's raw listing read with getdents64 in large blocks, shared by the
+// folder readers of platform/posix.
+#pragma once
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/analysis_fs.h"
+
+namespace tessel::platform {
+
+// The bytes asked for per listing call: a folder of 100,000 names takes
+// about 60 calls rather than the 120 of a 32 KiB stream (and the block stays
+// below the size the allocator maps on its own).
+inline constexpr size_t kListingBlock = 64 * 1024;
+
+inline ChildKind kind_of_dirent(unsigned char d_type) {
+  switch (d_type) {
+    case DT_REG: return ChildKind::File;
+    case DT_DIR: return ChildKind::Folder;
+    case DT_LNK: return ChildKind::Link;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: return ChildKind::Special;
+    default: return ChildKind::Unknown;
+  }
+}
+
+// Calls visit(name, d_type) for every name of the open folder `fd` from its
+// current position on, "." and ".." left out. `block` is the caller's
+// reusable buffer. False when a listing call failed (errno tells why); the
+// names before it were visited.
+template <class Visit>
+bool read_listing(int fd, std::vector<char>& block, Visit&& visit) {
+  if (block.size() < kListingBlock) block.resize(kListingBlock);
+  for (;;) {
+    ssize_t n = getdents64(fd, block.data(), block.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t pos = 0; pos < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(block.data() + pos);
+      pos += d->d_reclen;
+      const char* s = d->d_name;
+      if (s[0] == '.' && (s[1] == 0 || (s[1] == '.' && s[2] == 0))) continue;
+      visit(std::string_view(s), d->d_type);
+    }
+  }
+}
+
+}  // namespace tessel::platform
