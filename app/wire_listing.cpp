@@ -39,77 +39,119 @@ std::string_view wire_command(std::string_view command) {
   return command == "list_dir" ? kColumnsCommand : command;
 }
 
-std::string wire_listing(const std::vector<Entry>& entries) {
-  std::string_view dir = entries.empty() ? std::string_view() : dir_of(entries.front());
-  size_t name_bytes = 0;
-  for (const Entry& e : entries) name_bytes += e.name.size();
-  // About 45 characters of numbers and punctuation per entry besides its name.
-  JsonText text(64 + dir.size() + name_bytes + entries.size() * 48);
-  JsonWriter w(text);
-  w.StartObject();
-  write_field(w, "dir", dir);
-  key(w, "names");
-  w.StartArray();
-  for (const Entry& e : entries) write_json(w, e.name);
-  w.EndArray();
-  key(w, "paths");
-  w.StartArray();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    if (e.path.size() == dir.size() + e.name.size() && dir_of(e) == dir) continue;
+// Takes each entry as the listing visits it, keeping only its columns (no
+// copy of the entry), and writes the whole text at the end.
+class WireListingWriter {
+ public:
+  WireListingWriter() : names_w_(names_), paths_w_(paths_) {
+    names_w_.StartArray();
+    paths_w_.StartArray();
+  }
+
+  void reserve(size_t entries, size_t name_bytes) {
+    names_.make_room(entries * 4 + name_bytes + name_bytes / 8);
+    ext_.reserve(entries);
+    flags_.reserve(entries);
+    size_.reserve(entries);
+    modified_.reserve(entries);
+    created_.reserve(entries);
+  }
+
+  void add(const Entry& e) {
+    size_t i = flags_.size();
+    if (i == 0) dir_ = std::string(dir_of(e));
+    write_json(names_w_, e.name);
+    if (!(e.path.size() == dir_.size() + e.name.size() && dir_of(e) == dir_)) {
+      paths_w_.StartArray();
+      paths_w_.Uint64(i);
+      write_json(paths_w_, e.path);
+      paths_w_.EndArray();
+    }
+    // Extensions repeat: each distinct one is written once.
+    auto it = ext_index_.find(e.ext);
+    if (it == ext_index_.end()) {
+      it = ext_index_.emplace(e.ext, static_cast<unsigned>(exts_.size())).first;
+      exts_.push_back(e.ext);
+    }
+    ext_.push_back(it->second);
+    flags_.push_back(flags_of(e));
+    size_.push_back(e.size);
+    modified_.push_back(e.modified);
+    created_.push_back(e.created);
+    deltas_ = deltas_ && safe_integer(e.modified) && safe_integer(e.created);
+  }
+
+  std::string finish() {
+    names_w_.EndArray();
+    paths_w_.EndArray();
+    std::string names = names_.take();
+    std::string paths = paths_.take();
+    // About 30 characters of numbers and punctuation per entry.
+    JsonText text(64 + dir_.size() + names.size() + paths.size() + flags_.size() * 32);
+    JsonWriter w(text);
+    w.StartObject();
+    write_field(w, "dir", std::string_view(dir_));
+    key(w, "names");
+    w.RawValue(names.data(), names.size(), rapidjson::kArrayType);
+    key(w, "paths");
+    w.RawValue(paths.data(), paths.size(), rapidjson::kArrayType);
+    key(w, "exts");
     w.StartArray();
-    w.Uint64(i);
-    write_json(w, e.path);
+    for (const std::string& ext : exts_) write_json(w, ext);
     w.EndArray();
+    key(w, "ext");
+    w.StartArray();
+    for (unsigned i : ext_) w.Uint(i);
+    w.EndArray();
+    key(w, "flags");
+    w.StartArray();
+    for (int f : flags_) w.Int(f);
+    w.EndArray();
+    key(w, "size");
+    w.StartArray();
+    for (uint64_t v : size_) w.Uint64(v);
+    w.EndArray();
+    // Times are 13 digits each; as differences (each modified time from the
+    // one before, each created time from its modified time) most are a few
+    // digits. The page adds them up exactly while every time is a safe
+    // integer from 0 (as JSON numbers, larger ones are rounded either way).
+    write_field(w, "deltas", deltas_);
+    key(w, "modified");
+    w.StartArray();
+    int64_t before = 0;
+    for (int64_t m : modified_) {
+      w.Int64(deltas_ ? m - before : m);
+      before = m;
+    }
+    w.EndArray();
+    key(w, "created");
+    w.StartArray();
+    for (size_t i = 0; i < created_.size(); ++i) w.Int64(deltas_ ? created_[i] - modified_[i] : created_[i]);
+    w.EndArray();
+    w.EndObject();
+    return text.take();
   }
-  w.EndArray();
-  // Extensions repeat: each distinct one is written once.
-  std::unordered_map<std::string_view, unsigned> ext_index;
-  std::vector<std::string_view> exts;
-  std::vector<unsigned> ext_of(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    auto [it, added] = ext_index.try_emplace(entries[i].ext, static_cast<unsigned>(exts.size()));
-    if (added) exts.push_back(entries[i].ext);
-    ext_of[i] = it->second;
-  }
-  key(w, "exts");
-  w.StartArray();
-  for (std::string_view ext : exts) write_json(w, ext);
-  w.EndArray();
-  key(w, "ext");
-  w.StartArray();
-  for (unsigned i : ext_of) w.Uint(i);
-  w.EndArray();
-  key(w, "flags");
-  w.StartArray();
-  for (const Entry& e : entries) w.Int(flags_of(e));
-  w.EndArray();
-  key(w, "size");
-  w.StartArray();
-  for (const Entry& e : entries) write_json(w, e.size);
-  w.EndArray();
-  // Times are 13 digits each; as differences (each modified time from the
-  // one before, each created time from its modified time) most are a few
-  // digits. The page adds them up exactly while every time is a safe
-  // integer from 0 (as JSON numbers, larger ones are rounded either way).
-  bool deltas = std::all_of(entries.begin(), entries.end(), [](const Entry& e) {
-    return safe_integer(e.modified) && safe_integer(e.created);
-  });
-  write_field(w, "deltas", deltas);
-  key(w, "modified");
-  w.StartArray();
-  int64_t before = 0;
-  for (const Entry& e : entries) {
-    write_json(w, deltas ? e.modified - before : e.modified);
-    before = e.modified;
-  }
-  w.EndArray();
-  key(w, "created");
-  w.StartArray();
-  for (const Entry& e : entries) write_json(w, deltas ? e.created - e.modified : e.created);
-  w.EndArray();
-  w.EndObject();
-  return text.take();
+
+ private:
+  std::string dir_;
+  JsonText names_;
+  JsonText paths_;
+  JsonWriter names_w_;
+  JsonWriter paths_w_;
+  std::unordered_map<std::string, unsigned> ext_index_;
+  std::vector<std::string> exts_;
+  std::vector<unsigned> ext_;
+  std::vector<int> flags_;
+  std::vector<uint64_t> size_;
+  std::vector<int64_t> modified_;
+  std::vector<int64_t> created_;
+  bool deltas_ = true;
+};
+
+std::string wire_listing(const std::vector<Entry>& entries) {
+  WireListingWriter out;
+  for (const Entry& e : entries) out.add(e);
+  return out.finish();
 }
 
 void register_wire_commands(Backend& backend) {
@@ -118,9 +160,14 @@ void register_wire_commands(Backend& backend) {
     auto args = call.args.decode<PathArg, bool>("path", "hidden");
     if (!args) return fail(args.error());
     auto& [path, hidden] = *args;
-    auto entries = list_dir(path, hidden ? ShowHidden::Yes : ShowHidden::No);
-    if (!entries) return fail(entries.error());
-    return wire_listing(*entries);
+    // Each entry goes into the columns as it is read.
+    WireListingWriter out;
+    auto status = for_each_entry(
+        path, hidden ? ShowHidden::Yes : ShowHidden::No,
+        [&](const ListingSize& size) { out.reserve(size.entries, size.name_bytes); },
+        [&out](const Entry& e) { out.add(e); });
+    if (!status) return fail(status.error());
+    return out.finish();
   });
 }
 
