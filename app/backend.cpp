@@ -42,13 +42,18 @@ void Backend::start() {
 void Backend::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
 
 void Backend::invoke(std::string name, std::string args_json, std::function<void(Reply)> reply) {
+  invoke(std::move(name), std::move(args_json), std::move(reply), PartSink());
+}
+
+void Backend::invoke(std::string name, std::string args_json, std::function<void(Reply)> reply, PartSink parts) {
   auto it = handlers_.find(name);
   if (it == handlers_.end()) {
     reply({false, not_handled_message(name)});
     return;
   }
   const Handler* handler = &it->second;
-  pool_.submit([this, handler, name = std::move(name), args_json = std::move(args_json), reply = std::move(reply)] {
+  pool_.submit([this, handler, name = std::move(name), args_json = std::move(args_json), reply = std::move(reply),
+                parts = std::move(parts)] {
     rapidjson::Document doc;
     if (args_json.empty()) {
       doc.SetObject();
@@ -62,7 +67,7 @@ void Backend::invoke(std::string name, std::string args_json, std::function<void
     }
     Reply answer;
     try {
-      CommandResult result = (*handler)(Call{CallArgs(name, doc), *this});
+      CommandResult result = (*handler)(Call{CallArgs(name, doc), *this, parts ? &parts : nullptr});
       answer = result ? Reply{true, std::move(result).value()} : Reply{false, std::move(result).error()};
     } catch (const std::exception& e) {
       // A body must never take the process down; its failure is its message.

@@ -25,10 +25,15 @@ namespace tessel {
 class Backend;
 class JobWorker;
 
-// What a command body gets: its decoded-on-demand arguments and the backend.
+// A part of an answer sent ahead of the rest (see Backend::invoke).
+using PartSink = std::function<void(std::string)>;
+
+// What a command body gets: its decoded-on-demand arguments, the backend,
+// and, when the front door takes an answer in parts, where to send them.
 struct Call {
   CallArgs args;
   Backend& backend;
+  const PartSink* parts = nullptr;
 };
 
 // A command body answers its result as compact JSON text, or a message.
@@ -53,6 +58,11 @@ class Backend {
   // Looks `name` up; an unknown name is answered at once, on this thread.
   // A known one runs on the pool: arguments decoded, body run, reply sent.
   void invoke(std::string name, std::string args_json, std::function<void(Reply)> reply);
+  // The same, for a front door that can carry an answer in parts: a command
+  // that offers them (the page's compact listing) sends each finished part
+  // to `parts` as it goes, on the pool's thread, and its reply is the last
+  // part. Other commands answer whole, as above.
+  void invoke(std::string name, std::string args_json, std::function<void(Reply)> reply, PartSink parts);
 
   // Blocks until every call under way has been answered.
   void wait_idle() { pool_.wait_idle(); }

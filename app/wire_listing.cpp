@@ -1,6 +1,7 @@
 #include "app/wire_listing.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "app/backend.h"
@@ -160,14 +161,27 @@ void register_wire_commands(Backend& backend) {
     auto args = call.args.decode<PathArg, bool>("path", "hidden");
     if (!args) return fail(args.error());
     auto& [path, hidden] = *args;
-    // Each entry goes into the columns as it is read.
-    WireListingWriter out;
+    // Each entry goes into the columns as it is read. A front door that
+    // takes the answer in parts gets a listing of each kListingPart entries
+    // as soon as it is complete, and the rest as the answer.
+    auto out = std::make_unique<WireListingWriter>();
+    size_t in_part = 0;
     auto status = for_each_entry(
         path, hidden ? ShowHidden::Yes : ShowHidden::No,
-        [&](const ListingSize& size) { out.reserve(size.entries, size.name_bytes); },
-        [&out](const Entry& e) { out.add(e); });
+        [&](const ListingSize& size) {
+          if (!call.parts || size.entries <= kListingPart) return out->reserve(size.entries, size.name_bytes);
+          out->reserve(kListingPart, size.name_bytes / size.entries * kListingPart);
+        },
+        [&](const Entry& e) {
+          out->add(e);
+          if (call.parts && ++in_part == kListingPart) {
+            (*call.parts)(out->finish());
+            out = std::make_unique<WireListingWriter>();
+            in_part = 0;
+          }
+        });
     if (!status) return fail(status.error());
-    return out.finish();
+    return out->finish();
   });
 }
 

@@ -37,6 +37,12 @@ std::string_view wire_command(std::string_view command);
 // The compact form of `entries` (in their order) as JSON text.
 std::string wire_listing(const std::vector<Entry>& entries);
 
+// The entries in each part of a compact listing, for a front door that
+// takes answers in parts (Backend::invoke with a PartSink): each part is a
+// whole compact listing of its entries, so the page can expand one while
+// the next is read.
+inline constexpr size_t kListingPart = 8192;
+
 // Registers the compact commands (list_dir_columns).
 void register_wire_commands(Backend& backend);
 

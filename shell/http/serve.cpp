@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -18,7 +19,6 @@
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
 #include "shell/http/gated_server.h"
-#include "shell/http/gzip_text.h"
 #include "platform/stop_signals.h"
 #include "shell/page/page_assets.h"
 
@@ -92,8 +92,39 @@ constexpr const char* kSecretParam = "k";
 // The page asks for a listing's compact form with this header ("columns");
 // a call without it is answered in the command's plain JSON.
 constexpr const char* kWireHeader = "X-Tessel-Wire";
-// Compact answers from this size on are compressed.
-constexpr size_t kCompressFrom = 256 * 1024;
+// A compact listing goes out in parts, one JSON answer per line, each
+// written as soon as the backend has it, so the page takes in and expands
+// the first entries while the rest are read.
+constexpr const char* kPartsType = "application/x-ndjson; charset=utf-8";
+
+// The lines of an answer in parts, from the pool's thread to the worker
+// writing the response. Shared: the command may still be sending when the
+// browser has gone.
+class PartQueue {
+ public:
+  void push(std::string line, bool last) {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(std::move(line));
+      done_ = done_ || last;
+    }
+    ready_.notify_one();
+  }
+  // The next line, and whether it is the last.
+  std::pair<std::string, bool> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !lines_.empty(); });
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return {std::move(line), done_ && lines_.empty()};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::string> lines_;
+  bool done_ = false;
+};
 
 bool is_protected_route(const std::string& path) {
   return path.rfind("/call/", 0) == 0 || path == "/events" || path.rfind("/file/", 0) == 0;
@@ -195,11 +226,31 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
     refuse(res, 415, "Commands are sent as JSON.", true);
     return;
   }
-  std::promise<Reply> promise;
-  auto answer = promise.get_future();
   std::string name = req.matches[1].str();
   const bool compact = req.get_header_value(kWireHeader) == "columns";
-  if (compact) name = std::string(wire_command(name));
+  if (compact && wire_command(name) != name) {
+    // Lines separated by a line feed, none after the last: an answer of
+    // one part is the same text as a whole answer.
+    auto queue = std::make_shared<PartQueue>();
+    backend_.invoke(
+        std::string(wire_command(name)), req.body,
+        [queue](Reply r) {
+          queue->push(r.ok ? "{\"ok\":" + r.value + "}" : "{\"err\":" + json_string(r.value) + "}", true);
+        },
+        [queue](std::string part) { queue->push("{\"ok\":" + part + "}\n", false); });
+    res.set_chunked_content_provider(kPartsType, [queue](size_t, httplib::DataSink& sink) {
+      for (;;) {
+        auto [line, last] = queue->pop();
+        if (!sink.write(line.data(), line.size())) return false;
+        if (last) break;
+      }
+      sink.done();
+      return true;
+    });
+    return;
+  }
+  std::promise<Reply> promise;
+  auto answer = promise.get_future();
   backend_.invoke(std::move(name), req.body, [&promise](Reply r) { promise.set_value(std::move(r)); });
   Reply reply = answer.get();
   // Answers go out uncompressed: on loopback compressing only costs time
@@ -207,18 +258,6 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
   // library compresses "application/json" exactly, so the charset parameter
   // keeps it from doing so.
   std::string body = reply.ok ? "{\"ok\":" + reply.value + "}" : "{\"err\":" + json_string(reply.value) + "}";
-  // The page's large listings alone go out compressed, at the quickest
-  // level: the browser takes a large answer in many small pieces, each a
-  // hand-over between its processes, and a busy machine makes each one
-  // wait. A fifth of the pieces outweighs the few milliseconds of zlib.
-  if (compact && body.size() >= kCompressFrom && accepts_gzip(req)) {
-    if (auto packed = gzip_text(body)) {
-      res.set_header("Content-Encoding", "gzip");
-      res.set_header("Vary", "Accept-Encoding");
-      res.set_content(std::move(*packed), kJsonType);
-      return;
-    }
-  }
   res.set_content(std::move(body), kJsonType);
 }
 

@@ -33,10 +33,10 @@ afterAll(async () => {
 
 // One call from the page with the headers given; answers the response text.
 async function post(command: string, args: unknown, wire: string | null): Promise<string> {
-  return (await postWithEncoding(command, args, wire)).text;
+  return (await postWithType(command, args, wire)).text;
 }
 
-function postWithEncoding(command: string, args: unknown, wire: string | null): Promise<{ text: string; encoding: string | null }> {
+function postWithType(command: string, args: unknown, wire: string | null): Promise<{ text: string; type: string | null }> {
   return page.evaluate(
     async ([command, args, wire]) => {
       const headers: Record<string, string> = {
@@ -45,7 +45,7 @@ function postWithEncoding(command: string, args: unknown, wire: string | null): 
       };
       if (wire !== null) headers['X-Tessel-Wire'] = wire;
       const res = await fetch(`/call/${command}`, { method: 'POST', headers, body: JSON.stringify(args) });
-      return { encoding: res.headers.get('Content-Encoding'), text: await res.text() };
+      return { type: res.headers.get('Content-Type'), text: await res.text() };
     },
     [command, args, wire] as const,
   );
@@ -68,17 +68,21 @@ describe('compact listings over tessel serve', () => {
     expect(names.find((e: any) => e.name === 'broken link')).toMatchObject({ is_link: true, broken_link: true });
   });
 
-  it('come compressed when large, and only when the page asked for them', async () => {
+  it('come in parts when large, one answer per line, and only when the page asked for them', async () => {
     const big = join(fx.root, 'many');
     mkdirSync(big);
-    for (let i = 0; i < 4000; i++) writeFileSync(join(big, `${'long name '.repeat(8)}${i}.txt`), '');
-    const plain = await postWithEncoding('list_dir', { path: big, hidden: false }, null);
-    const compact = await postWithEncoding('list_dir', { path: big, hidden: false }, 'columns');
-    expect(plain.encoding).toBeNull();
-    expect(compact.encoding).toBe('gzip');
-    const expanded = await page.evaluate((path) => window.tessel.commands.listDir(path, false), big);
+    for (let i = 0; i < 20000; i++) writeFileSync(join(big, `${i % 7 ? 'name' : '.hidden'} ${i}.txt`), '');
+    const plain = await postWithType('list_dir', { path: big, hidden: true }, null);
+    const compact = await postWithType('list_dir', { path: big, hidden: true }, 'columns');
+    expect(plain.type).toMatch(/^application\/json/);
+    expect(compact.type).toMatch(/^application\/x-ndjson/);
+    // Parts of 8192 entries, the last one the answer itself.
+    const lines = compact.text.split('\n');
+    expect(lines).toHaveLength(3);
+    expect(lines.map((l) => JSON.parse(l).ok.names.length)).toEqual([8192, 8192, 3616]);
+    const expanded = await page.evaluate((path) => window.tessel.commands.listDir(path, true), big);
     expect(expanded).toStrictEqual(JSON.parse(plain.text).ok);
-    expect(expanded).toHaveLength(4000);
+    expect(expanded).toHaveLength(20000);
   });
 
   it('leave every other answer plain: another command, an unknown form, an empty folder and a failure', async () => {

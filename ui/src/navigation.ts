@@ -7,6 +7,7 @@ import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
 import { resolvePreviewKind } from './lib/preview';
 import { isWinPath, normalizePath, parentPath, samePath, type Location } from './lib/paths';
+import { RunSorter } from './lib/sort';
 import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
 import { deriveRows, type Row } from './model/rows';
@@ -80,8 +81,15 @@ export function goForward(pane: Pane = activePane()): void {
 
 async function fetchRows(tab: Tab): Promise<Row[] | null> {
   switch (tab.kind) {
-    case 'dir':
-      return listDir(tab.loc.path, page.settings.hidden);
+    case 'dir': {
+      // A long listing comes in parts: each is sorted while the next is on
+      // its way, and the whole is merged at the end.
+      const sorter = new RunSorter<Row>(tab.sort, tab.desc);
+      const rows = await listDir(tab.loc.path, page.settings.hidden, (part) => sorter.add(part));
+      const sorted = sorter.sorted(rows);
+      tab.presorted = sorted ? { all: rows, key: sorter.key, desc: sorter.desc, rows: sorted } : null;
+      return rows;
+    }
     case 'pc':
       page.drives = await drives();
       invalidate('sidebar');

@@ -40,9 +40,13 @@ export function useTransport(t: Transport): void {
   current = t;
 }
 
-export async function callBackend(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+export async function callBackend(
+  command: string,
+  args: Record<string, unknown> = {},
+  onPart?: (part: unknown[]) => void,
+): Promise<unknown> {
   try {
-    return await transport().call(command, args);
+    return await transport().call(command, args, onPart);
   } catch (err) {
     throw messageOf(err);
   }

@@ -20,7 +20,10 @@ const call = <T>(command: string, args: Record<string, unknown> = {}) =>
   callBackend(command, args) as Promise<T>;
 
 export const commandTable = {
-  listDir: (path: string, hidden: boolean) => call<Entry[]>('list_dir', { path, hidden }),
+  // onPart sees the entries in parts as they arrive, when the transport
+  // carries them so; the answer is the whole list either way.
+  listDir: (path: string, hidden: boolean, onPart?: (part: Entry[]) => void) =>
+    callBackend('list_dir', { path, hidden }, onPart as ((part: unknown[]) => void) | undefined) as Promise<Entry[]>,
   drives: () => call<Drive[]>('drives'),
   places: () => call<Place[]>('places'),
   stat: (path: string) => call<Entry>('stat', { path }),

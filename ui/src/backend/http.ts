@@ -47,6 +47,60 @@ export function takePageSecret(win: Window): string {
   return secret;
 }
 
+// A large compact listing comes in parts, one answer per line, written as
+// the folder is read: each is expanded as it arrives.
+const PARTS_TYPE = 'application/x-ndjson';
+
+// The value of one answer's text, or its message thrown.
+function okOf(text: string, status: number): unknown {
+  let answer: { ok?: unknown; err?: unknown };
+  try {
+    answer = JSON.parse(text);
+  } catch {
+    throw text.trim() || `The server answered ${status}.`;
+  }
+  if ('err' in answer) throw String(answer.err);
+  return answer.ok;
+}
+
+async function readParts(
+  command: string,
+  body: ReadableStream<Uint8Array>,
+  onPart?: (part: unknown[]) => void,
+): Promise<unknown> {
+  const reader = body.getReader();
+  const decoder = new TextDecoder();
+  const parts: unknown[][] = [];
+  let pending = '';
+  const take = (line: string) => {
+    const value = fromWire(command, okOf(line, 200));
+    if (!Array.isArray(value)) throw 'The server answered a listing in a form Tessel does not know.';
+    parts.push(value);
+    onPart?.(value);
+  };
+  for (;;) {
+    let chunk: ReadableStreamReadResult<Uint8Array>;
+    try {
+      chunk = await reader.read();
+    } catch {
+      throw 'Tessel is not reachable. Is `tessel serve` still running?';
+    }
+    if (chunk.done) break;
+    pending += decoder.decode(chunk.value, { stream: true });
+    let end: number;
+    while ((end = pending.indexOf('\n')) >= 0) {
+      take(pending.slice(0, end));
+      pending = pending.slice(end + 1);
+    }
+  }
+  pending += decoder.decode();
+  // The last line is the answer itself, with no line feed after it: a
+  // stream that ends without one was cut short.
+  if (!pending) throw 'Tessel is not reachable. Is `tessel serve` still running?';
+  take(pending);
+  return parts.length === 1 ? parts[0] : parts.flat();
+}
+
 export class HttpTransport implements Transport {
   readonly kind = 'http' as const;
   private readonly events = new Listeners<Channel, EventHandler>();
@@ -57,7 +111,7 @@ export class HttpTransport implements Transport {
     private readonly secret = '',
   ) {}
 
-  async call(command: string, args: Record<string, unknown>): Promise<unknown> {
+  async call(command: string, args: Record<string, unknown>, onPart?: (part: unknown[]) => void): Promise<unknown> {
     let response: Response;
     const headers: Record<string, string> = { 'Content-Type': 'application/json', [SECRET_HEADER]: this.secret };
     if (WIRE_COMMANDS.has(command)) headers[WIRE_HEADER] = WIRE_FORM;
@@ -71,15 +125,11 @@ export class HttpTransport implements Transport {
     } catch {
       throw 'Tessel is not reachable. Is `tessel serve` still running?';
     }
-    const text = await response.text();
-    let answer: { ok?: unknown; err?: unknown };
-    try {
-      answer = JSON.parse(text);
-    } catch {
-      throw text.trim() || `The server answered ${response.status}.`;
+    if (response.headers.get('Content-Type')?.startsWith(PARTS_TYPE) && response.body) {
+      return readParts(command, response.body, onPart);
     }
-    if ('err' in answer) throw String(answer.err);
-    return fromWire(command, answer.ok);
+    const text = await response.text();
+    return fromWire(command, okOf(text, response.status));
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

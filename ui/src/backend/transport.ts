@@ -17,7 +17,9 @@ export type DropHandler = (drop: FileDrop) => void;
 export interface Transport {
   readonly kind: 'desktop' | 'http' | 'demo';
   // Resolves with the command's result; rejects with its message (text).
-  call(command: string, args: Record<string, unknown>): Promise<unknown>;
+  // A transport that receives a listing in parts hands each part, expanded,
+  // to `onPart` as it arrives, then resolves with the whole list.
+  call(command: string, args: Record<string, unknown>, onPart?: (part: unknown[]) => void): Promise<unknown>;
   listen(channel: Channel, handler: EventHandler): () => void;
   assetUrl(path: string): string;
   pickFolder(title: string): Promise<string | null>;

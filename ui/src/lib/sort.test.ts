@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseSort, compareNames, makeCollator, NameKeys, sortEntries, type SortableRow } from './sort';
+import { chooseSort, compareNames, makeCollator, NameKeys, RunSorter, sortEntries, type SortableRow } from './sort';
 
 const row = (name: string, is_dir = false, size = 0, modified = 0): SortableRow => ({
   name,
@@ -130,6 +130,51 @@ describe('the key fast path', () => {
 
   it('is not used where a language tailors letters', () => {
     expect(new NameKeys(makeCollator('da')).usable).toBe(false);
+  });
+});
+
+describe('RunSorter', () => {
+  // Duplicate names, equal sizes and times, folders among files: ties must
+  // come out in the list's order, as the whole sort leaves them.
+  const many: SortableRow[] = [];
+  for (let i = 0; i < 3000; i++) {
+    const name = `${['Alpha', 'beta', 'file-', 'Zeta'][i % 4]}${(i * 7919) % 500}.${['txt', 'md', 'c'][i % 3]}`;
+    many.push(row(name, i % 11 === 0, (i * 31) % 50, 1700000000000 + ((i * 13) % 97)));
+  }
+  const inParts = (rows: SortableRow[], sizes: number[]) => {
+    const parts: SortableRow[][] = [];
+    let at = 0;
+    for (const n of sizes) {
+      parts.push(rows.slice(at, at + n));
+      at += n;
+    }
+    return parts;
+  };
+
+  it('answers exactly the whole sort, part by part, for every key but size and both directions', () => {
+    for (const key of ['name', 'type', 'modified'] as const) {
+      for (const desc of [false, true]) {
+        for (const sizes of [[3000], [1000, 1000, 1000], [1, 2047, 900, 52], [0, 3000]]) {
+          const sorter = new RunSorter<SortableRow>(key, desc, keys);
+          for (const part of inParts(many, sizes)) sorter.add(part);
+          expect(sorter.sorted(many), `${key} ${desc} ${sizes}`).toEqual(sortEntries(many, key, desc, new Map(), keys));
+        }
+      }
+    }
+  });
+
+  it('leaves the whole sort to the caller: by size, beyond ASCII, or for another list', () => {
+    const bySize = new RunSorter<SortableRow>('size', false, keys);
+    bySize.add(many);
+    expect(bySize.sorted(many)).toBeNull();
+    const accents = new RunSorter<SortableRow>('name', false, keys);
+    const two = [row('a'), row('résumé')];
+    accents.add(two);
+    expect(accents.sorted(two)).toBeNull();
+    const other = new RunSorter<SortableRow>('name', false, keys);
+    other.add(many.slice(0, 10));
+    expect(other.sorted(many.slice(0, 9))).toBeNull();
+    expect(other.sorted(many.slice(0, 10).map((r) => ({ ...r })))).toBeNull();
   });
 });
 

@@ -189,8 +189,24 @@ function sortByKeyText<R extends SortableRow>(
   sizes: ReadonlyMap<string, number>,
   keys: NameKeys,
 ): R[] | null {
+  if (rows.length < 2) return null;
+  const texts = keyTexts(rows, key, desc, sizes, keys, 0);
+  if (texts === null) return null;
+  texts.sort();
+  return rowsOfTexts(texts, rows);
+}
+
+/** The key texts of `rows`, whose first is row `offset` of the whole list; null when some row has none. */
+function keyTexts<R extends SortableRow>(
+  rows: readonly R[],
+  key: SortKey,
+  desc: boolean,
+  sizes: ReadonlyMap<string, number>,
+  keys: NameKeys,
+  offset: number,
+): string[] | null {
   const n = rows.length;
-  if (!keys.usable || n < 2 || n > 0xfeffffff) return null;
+  if (!keys.usable || offset + n > 0xfeffffff) return null;
   const texts: string[] = new Array(n);
   let buf = new Uint16Array(256);
   for (let i = 0; i < n; i++) {
@@ -215,14 +231,20 @@ function sortByKeyText<R extends SortableRow>(
       if (c > 0xff) return null; // a run of over 200 digits
       if (desc) buf[k] = 0xff - c;
     }
-    // The index in base 255, from 1: four characters.
-    buf[end++] = 1 + ((i / 16581375) | 0);
-    buf[end++] = 1 + (((i / 65025) | 0) % 255);
-    buf[end++] = 1 + (((i / 255) | 0) % 255);
-    buf[end++] = 1 + (i % 255);
+    // The index in the whole list in base 255, from 1: four characters.
+    const g = offset + i;
+    buf[end++] = 1 + ((g / 16581375) | 0);
+    buf[end++] = 1 + (((g / 65025) | 0) % 255);
+    buf[end++] = 1 + (((g / 255) | 0) % 255);
+    buf[end++] = 1 + (g % 255);
     texts[i] = String.fromCharCode.apply(null, buf.subarray(0, end) as unknown as number[]);
   }
-  texts.sort();
+  return texts;
+}
+
+/** The rows in the order of their sorted key texts. */
+function rowsOfTexts<R>(texts: readonly string[], rows: readonly R[]): R[] {
+  const n = texts.length;
   const out: R[] = new Array(n);
   for (let k = 0; k < n; k++) {
     const t = texts[k];
@@ -232,6 +254,65 @@ function sortByKeyText<R extends SortableRow>(
     out[k] = rows[index];
   }
   return out;
+}
+
+/** Two sorted lists of distinct texts as one. */
+function mergeTexts(a: readonly string[], b: readonly string[]): string[] {
+  const out: string[] = new Array(a.length + b.length);
+  let i = 0;
+  let j = 0;
+  let o = 0;
+  while (i < a.length && j < b.length) out[o++] = a[i] < b[j] ? a[i++] : b[j++];
+  while (i < a.length) out[o++] = a[i++];
+  while (j < b.length) out[o++] = b[j++];
+  return out;
+}
+
+/**
+ * Sorts a list that arrives in parts as each part arrives (while the next
+ * is still on its way), so that only a merge is left when the last one
+ * comes: sorted() then answers exactly what sortEntries would for the whole
+ * list. Only for lists whose rows all have key texts, and not by size (a
+ * folder's size may change while the list arrives); sorted() answers null
+ * otherwise, and the caller sorts the whole list.
+ */
+export class RunSorter<R extends SortableRow> {
+  private readonly runs: string[][] = [];
+  private readonly rows: R[] = [];
+  private failed: boolean;
+
+  constructor(
+    readonly key: SortKey,
+    readonly desc: boolean,
+    private readonly keys: NameKeys = sharedKeys(),
+  ) {
+    this.failed = key === 'size';
+  }
+
+  add(part: readonly R[]): void {
+    if (this.failed) return;
+    const texts = keyTexts(part, this.key, this.desc, new Map(), this.keys, this.rows.length);
+    if (texts === null) {
+      this.failed = true;
+      return;
+    }
+    texts.sort();
+    this.runs.push(texts);
+    for (let i = 0; i < part.length; i++) this.rows.push(part[i]);
+  }
+
+  /** `all` in the list's order, when it is exactly the rows added, in their order; else null. */
+  sorted(all: readonly R[]): R[] | null {
+    if (this.failed || all.length !== this.rows.length) return null;
+    for (let i = 0; i < all.length; i++) if (all[i] !== this.rows[i]) return null;
+    let runs = this.runs;
+    while (runs.length > 1) {
+      const next: string[][] = [];
+      for (let k = 0; k < runs.length; k += 2) next.push(k + 1 < runs.length ? mergeTexts(runs[k], runs[k + 1]) : runs[k]);
+      runs = next;
+    }
+    return rowsOfTexts(runs[0] ?? [], this.rows);
+  }
 }
 
 /**

@@ -10,10 +10,19 @@ export interface Row extends Entry {
   inArchive?: string;
 }
 
+/** A list sorted as it arrived: `rows` is `all` sorted by key and desc. */
+export interface Presorted {
+  all: readonly Row[];
+  key: SortKey;
+  desc: boolean;
+  rows: Row[];
+}
+
 /** What deriving needs of a tab. */
 export interface RowSource {
   loc: { kind: string };
   all: Row[];
+  presorted?: Presorted | null;
   rows: Row[];
   quick: string;
   filter: string;
@@ -32,9 +41,14 @@ export const isFiltering = (tab: Pick<RowSource, 'quick' | 'filter'>): boolean =
  * places sort by the tab's key. The focus stays within the rows.
  */
 export function deriveRows(tab: RowSource): void {
-  let rows = tab.all;
+  const pre = tab.presorted;
+  // Filtering keeps the order, so a list sorted as it arrived is filtered
+  // rather than sorted again.
+  const sorted = tab.loc.kind !== 'pc' && pre && pre.all === tab.all && pre.key === tab.sort && pre.desc === tab.desc;
+  let rows = sorted ? pre.rows : tab.all;
   if (tab.quick !== '') rows = rows.filter((r) => matchesFilter(tab.quick, r.name));
   if (tab.filter !== '') rows = rows.filter((r) => r.is_dir || matchesFilter(tab.filter, r.name));
-  tab.rows = tab.loc.kind === 'pc' ? rows.slice() : sortEntries(rows, tab.sort, tab.desc, tab.sizes);
+  if (sorted) tab.rows = rows === pre.rows ? rows.slice() : rows;
+  else tab.rows = tab.loc.kind === 'pc' ? rows.slice() : sortEntries(rows, tab.sort, tab.desc, tab.sizes);
   if (tab.focus > tab.rows.length - 1) tab.focus = Math.max(0, tab.rows.length - 1);
 }

@@ -4,7 +4,7 @@
 import type { Location } from '../lib/paths';
 import type { SortKey } from '../lib/sort';
 import type { ArchiveMember } from '../backend/types';
-import type { Row } from './rows';
+import type { Presorted, Row } from './rows';
 
 export type View = 'details' | 'grid';
 
@@ -16,6 +16,8 @@ export interface TabBase {
   back: Location[];
   fwd: Location[];
   all: Row[];
+  /** `all` already sorted while it arrived, for the sort it was sorted by (see RunSorter). */
+  presorted?: Presorted | null;
   rows: Row[];
   sel: Set<string>;
   focus: number;
