@@ -7,7 +7,6 @@
 
 #include "app/backend.h"
 #include "app/json.h"
-#include "app/wire_listing.h"
 
 namespace tessel::gtk {
 
@@ -38,14 +37,11 @@ std::string string_at(JSCValue* array, guint index) {
   return out;
 }
 
-// One JS context for the values of replies; made on the main thread.
-JSCContext* reply_context() {
-  static JSCContext* ctx = jsc_context_new();
-  return ctx;
-}
-
-void answer_string(WebKitScriptMessageReply* reply, const std::string& text) {
-  JSCValue* value = jsc_value_new_string(reply_context(), text.c_str());
+// A reply's value is made in the context of the message it answers (held
+// until then): a value from a context of our own crashed the window's
+// allocator once the page had taken answers of a few megabytes.
+void answer_string(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
@@ -53,6 +49,7 @@ void answer_string(WebKitScriptMessageReply* reply, const std::string& text) {
 // One finished call, carried to the main thread to complete its reply.
 struct Finished {
   WebKitScriptMessageReply* reply;
+  JSCContext* context;
   Reply answer;
 };
 
@@ -60,18 +57,19 @@ gboolean complete(gpointer data) {
   auto* f = static_cast<Finished*>(data);
   if (f->answer.ok) {
     // The result goes back as JSON text; the page parses it.
-    answer_string(f->reply, f->answer.value);
+    answer_string(f->reply, f->context, f->answer.value);
   } else {
     webkit_script_message_reply_return_error_message(f->reply, f->answer.value.c_str());
   }
   webkit_script_message_reply_unref(f->reply);
+  g_object_unref(f->context);
   delete f;
   return G_SOURCE_REMOVE;
 }
 
-// A command call: [name, args_json] or [name, args_json, "columns"], the
-// last when the page takes a listing's compact form. The body runs on the
-// backend's pool; the reply is completed on the main thread.
+// A command call: [name, args_json] (the page asks for a listing's compact
+// form by its own command name). The body runs on the backend's pool; the
+// reply is completed on the main thread.
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Bridge::Impl*>(data);
   if (!jsc_value_is_array(message)) {
@@ -80,17 +78,18 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   std::string name = string_at(message, 0);
   std::string args = string_at(message, 1);
-  if (string_at(message, 2) == "columns") name = std::string(wire_command(name));
   webkit_script_message_reply_ref(reply);
-  impl->backend.invoke(std::move(name), std::move(args), [reply](Reply answer) {
+  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  impl->backend.invoke(std::move(name), std::move(args), [reply, context](Reply answer) {
     // An idle source always runs on the main loop's thread.
-    g_idle_add(complete, new Finished{reply, std::move(answer)});
+    g_idle_add(complete, new Finished{reply, context, std::move(answer)});
   });
   return TRUE;
 }
 
 struct PickRequest {
   WebKitScriptMessageReply* reply;
+  JSCContext* context;
   GtkFileChooserNative* dialog;
 };
 
@@ -102,8 +101,9 @@ void on_picked(GtkNativeDialog* dialog, gint response, gpointer data) {
     if (name) chosen = name;
     g_free(name);
   }
-  answer_string(req->reply, chosen);
+  answer_string(req->reply, req->context, chosen);
   webkit_script_message_reply_unref(req->reply);
+  g_object_unref(req->context);
   g_object_unref(req->dialog);
   delete req;
 }
@@ -119,7 +119,7 @@ gboolean on_shell(WebKitUserContentManager*, JSCValue* message, WebKitScriptMess
   }
   // Tests preset the answer instead of driving a native dialog.
   if (const char* preset = std::getenv("TESSEL_TEST_PICK_FOLDER")) {
-    answer_string(reply, preset);
+    answer_string(reply, jsc_value_get_context(message), preset);
     return TRUE;
   }
   std::string title = string_at(message, 1);
@@ -128,7 +128,7 @@ gboolean on_shell(WebKitUserContentManager*, JSCValue* message, WebKitScriptMess
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   webkit_script_message_reply_ref(reply);
-  auto* request = new PickRequest{reply, dialog};
+  auto* request = new PickRequest{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), dialog};
   g_signal_connect(dialog, "response", G_CALLBACK(on_picked), request);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return TRUE;

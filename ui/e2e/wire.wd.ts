@@ -1,6 +1,9 @@
 // The window's bridge carries the page's listings in the compact form: the
 // transport expands them into exactly the records of the plain answer,
-// which a call without the form's marker still gets.
+// which a plain list_dir call still gets. Answers of megabytes leave the
+// window working.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeOddFolder } from './odd_folder';
 import { makeFixture, TESSEL, type Fixture } from './support';
@@ -27,7 +30,7 @@ afterAll(async () => {
 });
 
 // The listing through the page's transport and through the bare bridge
-// (no marker, so plain JSON), each as JSON text (stray bytes escaped), with
+// (list_dir itself, so plain JSON), each as JSON text (stray bytes escaped), with
 // the bridge's own answers for the compact and the plain call.
 async function both(path: string, hidden: boolean): Promise<{ page: string; plain: string; compactIsArray: boolean; plainIsArray: boolean }> {
   return s.executeAsync(
@@ -37,7 +40,7 @@ async function both(path: string, hidden: boolean): Promise<{ page: string; plai
      Promise.all([
        window.tessel.commands.listDir(path, hidden),
        bridge.postMessage(['list_dir', args]).then(JSON.parse),
-       bridge.postMessage(['list_dir', args, 'columns']).then(JSON.parse),
+       bridge.postMessage(['list_dir_columns', args]).then(JSON.parse),
      ]).then(([page, plain, compact]) => done({
        page: JSON.stringify(page), plain: JSON.stringify(plain),
        compactIsArray: Array.isArray(compact), plainIsArray: Array.isArray(plain),
@@ -70,5 +73,46 @@ describe('compact listings through the window bridge', () => {
     );
     expect(got[0]).not.toBe('answered');
     expect(got[0]).toBe(got[1]);
+  });
+
+  it('takes answers of megabytes and goes on working', async () => {
+    // Once, replies of a few megabytes crashed the window's process when
+    // they were freed.
+    const big = join(fx.root, 'big');
+    mkdirSync(big);
+    for (let i = 0; i < 12000; i++) writeFileSync(join(big, `entry number ${i}.txt`), '');
+    const sizes = await s.executeAsync(
+      `const [path, done] = arguments;
+       const bridge = window.webkit.messageHandlers.tessel;
+       const args = JSON.stringify({ path, hidden: false });
+       (async () => {
+         const out = [];
+         for (let i = 0; i < 3; i++) out.push(String(await bridge.postMessage(['list_dir', args])).length);
+         return out;
+       })().then(done, (e) => done(['error: ' + e]));`,
+      [big],
+    );
+    expect(sizes.every((n: number) => n > 2000000)).toBe(true);
+    // The replies are freed when the window's process collects its garbage,
+    // a moment later.
+    for (let round = 0; round < 3; round++) {
+      await new Promise((r) => setTimeout(r, 1500));
+      const shown = await s.executeAsync(
+        `const [path, done] = arguments;
+         (async () => {
+           await window.tessel.actions.openDir('/');
+           await window.tessel.actions.openDir(path);
+           return window.tessel.actions.activeTab().rows.length;
+         })().then(done, (e) => done('error: ' + e));`,
+        [big],
+      );
+      expect(shown).toBe(12000);
+    }
+    const after = await s.executeAsync(
+      `const [path, done] = arguments;
+       window.tessel.commands.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
+      [big],
+    );
+    expect(after).toBe(12000);
   });
 });

@@ -10,7 +10,7 @@ import {
   type FileDrop,
   type Transport,
 } from './transport';
-import { WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
+import { WIRE_COMMANDS, WIRE_FORM_COMMAND, fromWire } from './wire';
 
 interface MessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -75,9 +75,8 @@ export class DesktopTransport implements Transport {
     let text: unknown;
     try {
       // A listing comes in its compact form, expanded here.
-      const message = [command, JSON.stringify(args)];
-      if (WIRE_COMMANDS.has(command)) message.push(WIRE_FORM);
-      text = await this.handler('tessel').postMessage(message);
+      const name = WIRE_COMMANDS.has(command) ? WIRE_FORM_COMMAND : command;
+      text = await this.handler('tessel').postMessage([name, JSON.stringify(args)]);
     } catch (err) {
       throw messageOf(err);
     }

@@ -8,8 +8,11 @@ import type { Entry } from './types';
 /** Commands whose answer may come in the compact form. */
 export const WIRE_COMMANDS: ReadonlySet<string> = new Set(['list_dir']);
 
-/** The form the page asks for, named in the request (a header or a field). */
+/** The form the page asks for, named in the request (a header). */
 export const WIRE_FORM = 'columns';
+
+/** The command the window's bridge is called with for a listing in that form. */
+export const WIRE_FORM_COMMAND = 'list_dir_columns';
 
 /** A listing in columns: entry i is index i of each array. */
 export interface WireListing {
