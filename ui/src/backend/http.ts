@@ -71,7 +71,9 @@ async function readParts(
   const reader = body.getReader();
   const decoder = new TextDecoder();
   const parts: unknown[][] = [];
-  let pending = '';
+  // The text after the last line feed; pieces are joined only once a line
+  // is whole.
+  let pending: string[] = [];
   const take = (line: string) => {
     const value = fromWire(command, okOf(line, 200));
     if (!Array.isArray(value)) throw 'The server answered a listing in a form Tessel does not know.';
@@ -86,18 +88,22 @@ async function readParts(
       throw 'Tessel is not reachable. Is `tessel serve` still running?';
     }
     if (chunk.done) break;
-    pending += decoder.decode(chunk.value, { stream: true });
+    let text = decoder.decode(chunk.value, { stream: true });
     let end: number;
-    while ((end = pending.indexOf('\n')) >= 0) {
-      take(pending.slice(0, end));
-      pending = pending.slice(end + 1);
+    while ((end = text.indexOf('\n')) >= 0) {
+      pending.push(text.slice(0, end));
+      take(pending.join(''));
+      pending = [];
+      text = text.slice(end + 1);
     }
+    if (text) pending.push(text);
   }
-  pending += decoder.decode();
+  const rest = decoder.decode();
+  if (rest) pending.push(rest);
   // The last line is the answer itself, with no line feed after it: a
   // stream that ends without one was cut short.
-  if (!pending) throw 'Tessel is not reachable. Is `tessel serve` still running?';
-  take(pending);
+  if (pending.length === 0) throw 'Tessel is not reachable. Is `tessel serve` still running?';
+  take(pending.join(''));
   return parts.length === 1 ? parts[0] : parts.flat();
 }
 

@@ -277,7 +277,10 @@ function mergeTexts(a: readonly string[], b: readonly string[]): string[] {
  * otherwise, and the caller sorts the whole list.
  */
 export class RunSorter<R extends SortableRow> {
-  private readonly runs: string[][] = [];
+  // The parts so far, sorted and merged into one run as each arrives (the
+  // wait for the next part is idle time), so the last part's merge is all
+  // that is left at the end.
+  private run: string[] = [];
   private readonly rows: R[] = [];
   private failed: boolean;
 
@@ -297,7 +300,7 @@ export class RunSorter<R extends SortableRow> {
       return;
     }
     texts.sort();
-    this.runs.push(texts);
+    this.run = this.run.length === 0 ? texts : mergeTexts(this.run, texts);
     for (let i = 0; i < part.length; i++) this.rows.push(part[i]);
   }
 
@@ -305,13 +308,7 @@ export class RunSorter<R extends SortableRow> {
   sorted(all: readonly R[]): R[] | null {
     if (this.failed || all.length !== this.rows.length) return null;
     for (let i = 0; i < all.length; i++) if (all[i] !== this.rows[i]) return null;
-    let runs = this.runs;
-    while (runs.length > 1) {
-      const next: string[][] = [];
-      for (let k = 0; k < runs.length; k += 2) next.push(k + 1 < runs.length ? mergeTexts(runs[k], runs[k + 1]) : runs[k]);
-      runs = next;
-    }
-    return rowsOfTexts(runs[0] ?? [], this.rows);
+    return rowsOfTexts(this.run, this.rows);
   }
 }
 
