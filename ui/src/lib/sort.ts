@@ -277,10 +277,11 @@ function mergeTexts(a: readonly string[], b: readonly string[]): string[] {
  * otherwise, and the caller sorts the whole list.
  */
 export class RunSorter<R extends SortableRow> {
-  // The parts so far, sorted and merged into one run as each arrives (the
-  // wait for the next part is idle time), so the last part's merge is all
-  // that is left at the end.
-  private run: string[] = [];
+  // The parts so far as sorted runs, merged as they arrive whenever the
+  // newest run has grown to about half the one before it (so each text is
+  // merged about log(parts) times in all, most of it while the next part
+  // is on its way); the few runs left are merged at the end.
+  private readonly runs: string[][] = [];
   private readonly rows: R[] = [];
   private failed: boolean;
 
@@ -300,7 +301,12 @@ export class RunSorter<R extends SortableRow> {
       return;
     }
     texts.sort();
-    this.run = this.run.length === 0 ? texts : mergeTexts(this.run, texts);
+    const runs = this.runs;
+    runs.push(texts);
+    while (runs.length >= 2 && runs[runs.length - 2].length <= 2 * runs[runs.length - 1].length) {
+      const last = runs.pop()!;
+      runs.push(mergeTexts(runs.pop()!, last));
+    }
     for (let i = 0; i < part.length; i++) this.rows.push(part[i]);
   }
 
@@ -308,7 +314,13 @@ export class RunSorter<R extends SortableRow> {
   sorted(all: readonly R[]): R[] | null {
     if (this.failed || all.length !== this.rows.length) return null;
     for (let i = 0; i < all.length; i++) if (all[i] !== this.rows[i]) return null;
-    return rowsOfTexts(this.run, this.rows);
+    let runs = this.runs;
+    while (runs.length > 1) {
+      const next: string[][] = [];
+      for (let k = 0; k < runs.length; k += 2) next.push(k + 1 < runs.length ? mergeTexts(runs[k], runs[k + 1]) : runs[k]);
+      runs = next;
+    }
+    return rowsOfTexts(runs[0] ?? [], this.rows);
   }
 }
 
