@@ -5,33 +5,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 
 #include "platform/analysis_fs.h"
+#include "platform/posix/listing_posix.h"
 #include "platform/posix/read_file_posix.h"
 
 namespace tessel::platform {
 
 namespace {
 
-ChildKind kind_of(unsigned char d_type) {
-  switch (d_type) {
-    case DT_REG: return ChildKind::File;
-    case DT_DIR: return ChildKind::Folder;
-    case DT_LNK: return ChildKind::Link;
-    case DT_FIFO:
-    case DT_SOCK:
-    case DT_CHR:
-    case DT_BLK: return ChildKind::Special;
-    default: return ChildKind::Unknown;
-  }
-}
-
-// Lists with getdents64 straight into a buffer of the handle's own: the
+// Lists with getdents64 straight into a block of the handle's own: the
 // C library's fdopendir would ask the system twice more per folder for what
 // the walk already knows (the kind of the handle and its flags).
 class PosixDirHandle final : public DirHandle {
@@ -43,24 +30,12 @@ class PosixDirHandle final : public DirHandle {
 
   std::optional<ChildItem> next() override {
     for (;;) {
-      if (pos_ >= end_) {
-        if (done_) return std::nullopt;
-        if (!buffer_) buffer_.reset(new char[kBufferSize]);  // not zeroed: the system fills it
-        long got = syscall(SYS_getdents64, fd_, buffer_.get(), kBufferSize);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-          done_ = true;  // the end, or a listing that failed: the rest is skipped
-          buffer_.reset();
-          return std::nullopt;
-        }
-        pos_ = 0;
-        end_ = static_cast<size_t>(got);
+      if (const auto* d = listing_.next_in_block()) return ChildItem{std::string(d->d_name), kind_of_dirent(d->d_type)};
+      // The end, or a listing that failed: the rest is skipped.
+      if (done_ || listing_.fill(fd_) <= 0) {
+        done_ = true;
+        return std::nullopt;
       }
-      auto* d = reinterpret_cast<const struct dirent64*>(buffer_.get() + pos_);
-      pos_ += d->d_reclen;
-      const char* n = d->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      return ChildItem{std::string(n), kind_of(d->d_type)};
     }
   }
 
@@ -91,13 +66,10 @@ class PosixDirHandle final : public DirHandle {
   }
 
  private:
-  static constexpr size_t kBufferSize = 32 * 1024;
   int fd_;
   uint64_t device_;
   uint64_t identity_;
-  std::unique_ptr<char[]> buffer_;  // while listing
-  size_t pos_ = 0;
-  size_t end_ = 0;
+  ListingCursor listing_;
   bool done_ = false;
 };
 

@@ -91,42 +91,24 @@ class PosixFolderReader final : public FolderReader {
 
   std::optional<SysResult<std::string>> next() override {
     for (;;) {
-      if (pos_ < filled_) {
-        const auto* d = reinterpret_cast<const struct dirent64*>(block_.data() + pos_);
-        pos_ += d->d_reclen;
-        const char* n = d->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        return SysResult<std::string>(std::string(n));
-      }
+      if (const auto* d = listing_.next_in_block()) return SysResult<std::string>(std::string(d->d_name));
       if (ended_) return std::nullopt;
-      if (block_.size() < kListingBlock) block_.resize(kListingBlock);
-      ssize_t got = getdents64(fd_, block_.data(), block_.size());
-      pos_ = 0;
-      filled_ = 0;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        // Reported once; a listing that fails is not asked again.
-        ended_ = true;
-        return SysResult<std::string>(fail(error_from_code(errno)));
-      }
-      if (got == 0) ended_ = true;
-      filled_ = static_cast<size_t>(got);
+      int got = listing_.fill(fd_);
+      if (got > 0) continue;
+      // The end, or a failure reported once: a listing that fails is not
+      // asked again.
+      ended_ = true;
+      if (got < 0) return SysResult<std::string>(fail(error_from_code(errno)));
     }
   }
 
   bool read_names(const std::function<void(std::string_view)>& visit) override {
     // Names of a block already read by next() come first.
-    while (pos_ < filled_) {
-      const auto* d = reinterpret_cast<const struct dirent64*>(block_.data() + pos_);
-      pos_ += d->d_reclen;
-      const char* n = d->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      visit(std::string_view(n));
-    }
+    while (const auto* d = listing_.next_in_block()) visit(std::string_view(d->d_name));
     if (ended_) return true;
     ended_ = true;
-    filled_ = pos_ = 0;
-    return read_listing(fd_, block_, [&visit](std::string_view name, unsigned char) { visit(name); });
+    std::vector<char> block;
+    return read_listing(fd_, block, [&visit](std::string_view name, unsigned char) { visit(name); });
   }
 
   SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) override {
@@ -139,9 +121,7 @@ class PosixFolderReader final : public FolderReader {
 
  private:
   int fd_;
-  std::vector<char> block_;
-  size_t pos_ = 0;
-  size_t filled_ = 0;
+  ListingCursor listing_;
   bool ended_ = false;
 };
 

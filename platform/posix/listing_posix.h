@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -54,5 +55,45 @@ bool read_listing(int fd, std::vector<char>& block, Visit&& visit) {
     }
   }
 }
+
+// A folder's listing taken one block at a time, for readers that hand out
+// names one by one. The block is allocated on first use and not zeroed
+// (the system fills it), and dropped at the end.
+class ListingCursor {
+ public:
+  // The next entry of the block read so far ("." and ".." left out), or
+  // null when the block is used up.
+  const struct dirent64* next_in_block() {
+    while (pos_ < filled_) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(block_.get() + pos_);
+      pos_ += d->d_reclen;
+      const char* s = d->d_name;
+      if (s[0] == '.' && (s[1] == 0 || (s[1] == '.' && s[2] == 0))) continue;
+      return d;
+    }
+    return nullptr;
+  }
+
+  // Reads the next block of `fd`: 1 when there is one, 0 at the end, -1
+  // when the listing call failed (errno tells why). After 0 or -1 the
+  // block is gone.
+  int fill(int fd) {
+    if (!block_) block_.reset(new char[kListingBlock]);
+    for (;;) {
+      ssize_t got = getdents64(fd, block_.get(), kListingBlock);
+      pos_ = 0;
+      filled_ = got > 0 ? static_cast<size_t>(got) : 0;
+      if (got > 0) return 1;
+      if (got < 0 && errno == EINTR) continue;
+      block_.reset();
+      return got == 0 ? 0 : -1;
+    }
+  }
+
+ private:
+  std::unique_ptr<char[]> block_;
+  size_t pos_ = 0;
+  size_t filled_ = 0;
+};
 
 }  // namespace tessel::platform
