@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "app/backend.h"
+#include "app/channel.h"
 #include "app/json.h"
 #include "app/wire_listing.h"
 #include "shell/http/auth.h"
@@ -96,35 +96,6 @@ constexpr const char* kWireHeader = "X-Tessel-Wire";
 // written as soon as the backend has it, so the page takes in and expands
 // the first entries while the rest are read.
 constexpr const char* kPartsType = "application/x-ndjson; charset=utf-8";
-
-// The lines of an answer in parts, from the pool's thread to the worker
-// writing the response. Shared: the command may still be sending when the
-// browser has gone.
-class PartQueue {
- public:
-  void push(std::string line, bool last) {
-    {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(std::move(line));
-      done_ = done_ || last;
-    }
-    ready_.notify_one();
-  }
-  // The next line, and whether it is the last.
-  std::pair<std::string, bool> pop() {
-    std::unique_lock lock(mutex_);
-    ready_.wait(lock, [&] { return !lines_.empty(); });
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    return {std::move(line), done_ && lines_.empty()};
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::string> lines_;
-  bool done_ = false;
-};
 
 bool is_protected_route(const std::string& path) {
   return path.rfind("/call/", 0) == 0 || path == "/events" || path.rfind("/file/", 0) == 0;
@@ -231,16 +202,19 @@ void ServeDoor::call(const httplib::Request& req, httplib::Response& res) {
   if (compact && wire_command(name) != name) {
     // Lines separated by a line feed, none after the last: an answer of
     // one part is the same text as a whole answer.
-    auto queue = std::make_shared<PartQueue>();
+    // The lines go from the pool's thread to this worker, the last one
+    // marked; sends after the browser has gone are dropped.
+    auto [sender, receiver] = Channel<std::pair<std::string, bool>>::make();
     backend_.invoke(
         std::string(wire_command(name)), req.body,
-        [queue](Reply r) {
-          queue->push(r.ok ? "{\"ok\":" + r.value + "}" : "{\"err\":" + json_string(r.value) + "}", true);
+        [sender](Reply r) {
+          sender.send({r.ok ? "{\"ok\":" + r.value + "}" : "{\"err\":" + json_string(r.value) + "}", true});
         },
-        [queue](std::string part) { queue->push("{\"ok\":" + part + "}\n", false); });
-    res.set_chunked_content_provider(kPartsType, [queue](size_t, httplib::DataSink& sink) {
+        [sender](std::string part) { sender.send({"{\"ok\":" + part + "}\n", false}); });
+    auto lines = std::make_shared<decltype(receiver)>(std::move(receiver));
+    res.set_chunked_content_provider(kPartsType, [lines](size_t, httplib::DataSink& sink) {
       for (;;) {
-        auto [line, last] = queue->pop();
+        auto [line, last] = lines->receive();
         if (!sink.write(line.data(), line.size())) return false;
         if (last) break;
       }
