@@ -169,8 +169,12 @@ void register_wire_commands(Backend& backend) {
     auto status = for_each_entry(
         path, hidden ? ShowHidden::Yes : ShowHidden::No,
         [&](const ListingSize& size) {
-          if (!call.parts || size.entries <= kListingPart) return out->reserve(size.entries, size.name_bytes);
-          out->reserve(kListingPart, size.name_bytes / size.entries * kListingPart);
+          // In parts, each writer holds one part's entries.
+          if (!call.parts || size.entries <= kListingPart) {
+            out->reserve(size.entries, size.name_bytes);
+          } else {
+            out->reserve(kListingPart, size.name_bytes / size.entries * kListingPart);
+          }
         },
         [&](const Entry& e) {
           out->add(e);
