@@ -7,6 +7,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
+#include "platform/graphics.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/drops.h"
 #include "shell/gtk/schemes.h"
@@ -188,6 +189,12 @@ std::unique_ptr<MainWindow> MainWindow::open(GtkApplication* app, Backend& backe
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, std::getenv("TESSEL_DEVTOOLS") != nullptr);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Without a graphics device, compositing runs on GL emulated by the
+  // processor: a list of 100,000 rows then takes about 150 ms per scroll
+  // frame and its first rows a third longer; drawn plainly, about 20 ms.
+  if (!platform::has_graphics_device()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                              content, "settings", settings, "is-controlled-by-automation",
