@@ -8,6 +8,7 @@
 // Usage: node page_list.mjs TESSEL_BIN FOLDER WORK_DIR [browser|window]...
 import { openServePage } from './serve_page.mjs';
 import { openWindowPage } from './window_page.mjs';
+import { waitForQuiet } from './quiet.mjs';
 
 const [bin, folder, work, ...doors] = process.argv.slice(2);
 const runs = Number(process.env.PAGE_RUNS ?? 3);
@@ -67,6 +68,10 @@ async function measure(runIn, maxFrames) {
     throw new Error(`${fn.name}: ${err.message ?? err}`);
   });
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  // One untimed call and navigation, then the machine left to settle.
+  await run(timeCall, [folder]);
+  await run(timeNavigation, [folder]);
+  const quiet = await waitForQuiet();
   const listTimes = [];
   for (let i = 0; i < runs; i++) listTimes.push(await run(timeCall, [folder]));
   const navTimes = [];
@@ -76,6 +81,7 @@ async function measure(runIn, maxFrames) {
   const listDirMs = median(listTimes);
   const firstRowsMs = median(navTimes);
   return {
+    quiet,
     rows,
     lastRowDrawn: lastRow,
     listDirMs,
