@@ -69,7 +69,8 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
   }
   // Every record of the table is checked, here or below (the arguments).
   for (const auto& [name, keys] : table) {
-    EXPECT_TRUE(written.count(name) || name == "JobSpec" || name == "SearchOpts") << name << " is not checked";
+    EXPECT_TRUE(written.count(name) || name == "JobSpec" || name == "SearchOpts" ||
+                name == "ListingOrder") << name << " is not checked";
   }
 }
 
@@ -93,12 +94,17 @@ TEST(RecordFields, EveryArgumentRecordKeyIsReadByTheDecoder) {
   };
   testing::TempDir dir;
   const std::string missing = json_string(dir / "missing");
+  std::string weights = "[33";
+  for (int i = 1; i < 95; ++i) weights += ",33";
+  weights += "]";
   const std::vector<Case> cases = {
       {"JobSpec", "queue_job", R"({"spec":%})",
        {{"kind", R"("delete")"}, {"sources", "[]"}, {"dest", missing}, {"policy", R"("skip")"},
         {"members", "[]"}, {"rels", "[]"}, {"label", R"("x")"}}},
       {"SearchOpts", "search_start", R"({"root":)" + missing + R"(,"opts":%})",
        {{"name", R"("x")"}, {"content", R"("")"}, {"hidden", "false"}, {"max_results", "1"}}},
+      {"ListingOrder", "list_dir_columns", R"({"path":)" + missing + R"(,"hidden":false,"order":%})",
+       {{"by", R"("name")"}, {"desc", "false"}, {"weights", weights}, {"digit", "80"}}},
   };
   Backend b({});
   b.start();

@@ -6,6 +6,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
+#include "app/listing_order.h"
 
 namespace tessel {
 
@@ -82,13 +83,16 @@ class WireListingWriter {
     deltas_ = deltas_ && safe_integer(e.modified) && safe_integer(e.created);
   }
 
-  std::string finish() {
+  // The text of the columns; with `order`, the whole listing's order after
+  // them.
+  std::string finish(const std::vector<uint32_t>* order = nullptr) {
     names_w_.EndArray();
     paths_w_.EndArray();
     std::string names = names_.take();
     std::string paths = paths_.take();
     // About 30 characters of numbers and punctuation per entry.
-    JsonText text(64 + dir_.size() + names.size() + paths.size() + flags_.size() * 32);
+    JsonText text(64 + dir_.size() + names.size() + paths.size() + flags_.size() * 32 +
+                  (order ? order->size() * 8 : 0));
     JsonWriter w(text);
     w.StartObject();
     write_field(w, "dir", std::string_view(dir_));
@@ -129,6 +133,12 @@ class WireListingWriter {
     w.StartArray();
     for (size_t i = 0; i < created_.size(); ++i) w.Int64(deltas_ ? created_[i] - modified_[i] : created_[i]);
     w.EndArray();
+    if (order) {
+      key(w, "order");
+      w.StartArray();
+      for (uint32_t i : *order) w.Uint(i);
+      w.EndArray();
+    }
     w.EndObject();
     return text.take();
   }
@@ -158,9 +168,11 @@ std::string wire_listing(const std::vector<Entry>& entries) {
 void register_wire_commands(Backend& backend) {
   // list_dir's arguments and failures; only the answer's form differs.
   backend.add(std::string(kColumnsCommand), [](const Call& call) -> CommandResult {
-    auto args = call.args.decode<PathArg, bool>("path", "hidden");
+    auto args = call.args.decode<PathArg, bool, std::optional<ListingOrder>>("path", "hidden", "order");
     if (!args) return fail(args.error());
-    auto& [path, hidden] = *args;
+    auto& [path, hidden, order] = *args;
+    std::optional<OrderKeys> keys;
+    if (order) keys.emplace(*order);
     // Each entry goes into the columns as it is read. A front door that
     // takes the answer in parts gets a listing of each kListingPart entries
     // as soon as it is complete, and the rest as the answer.
@@ -169,6 +181,7 @@ void register_wire_commands(Backend& backend) {
     auto status = for_each_entry(
         path, hidden ? ShowHidden::Yes : ShowHidden::No,
         [&](const ListingSize& size) {
+          if (keys) keys->reserve(size.entries, size.name_bytes);
           // In parts, each writer holds one part's entries.
           if (!call.parts || size.entries <= kListingPart) {
             out->reserve(size.entries, size.name_bytes);
@@ -178,6 +191,7 @@ void register_wire_commands(Backend& backend) {
         },
         [&](const Entry& e) {
           out->add(e);
+          if (keys) keys->add(e);
           if (call.parts && ++in_part == kListingPart) {
             (*call.parts)(out->finish());
             out = std::make_unique<WireListingWriter>();
@@ -185,6 +199,10 @@ void register_wire_commands(Backend& backend) {
           }
         });
     if (!status) return fail(status.error());
+    if (keys) {
+      auto sorted = keys->sorted();
+      if (sorted) return out->finish(&*sorted);
+    }
     return out->finish();
   });
 }

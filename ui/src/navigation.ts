@@ -7,7 +7,7 @@ import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
 import { resolvePreviewKind } from './lib/preview';
 import { isWinPath, normalizePath, parentPath, samePath, type Location } from './lib/paths';
-import { RunSorter } from './lib/sort';
+import { RunSorter, inOrder, listingOrder } from './lib/sort';
 import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
 import { deriveRows, type Row } from './model/rows';
@@ -82,12 +82,17 @@ export function goForward(pane: Pane = activePane()): void {
 async function fetchRows(tab: Tab): Promise<Row[] | null> {
   switch (tab.kind) {
     case 'dir': {
-      // A long listing comes in parts: each is sorted while the next is on
-      // its way, and the whole is merged at the end.
-      const sorter = new RunSorter<Row>(tab.sort, tab.desc);
-      const rows = await listDir(tab.loc.path, page.settings.hidden, (part) => sorter.add(part));
-      const sorted = sorter.sorted(rows);
-      tab.presorted = sorted ? { all: rows, key: sorter.key, desc: sorter.desc, rows: sorted } : null;
+      // The backend sorts the listing when it can (the page tells it how
+      // names compare). Else a long listing that comes in parts is sorted
+      // part by part while the next is on its way, and merged at the end.
+      const { sort, desc } = tab;
+      const order = listingOrder(sort, desc);
+      const sorter = order ? null : new RunSorter<Row>(sort, desc);
+      const given: { order: number[] | null } = { order: null };
+      const receiver = sorter ? { part: (part: Row[]) => sorter.add(part) } : { order: (o: number[]) => (given.order = o) };
+      const rows = await listDir(tab.loc.path, page.settings.hidden, receiver, order);
+      const sorted = given.order ? inOrder(rows, given.order) : (sorter?.sorted(rows) ?? null);
+      tab.presorted = sorted ? { all: rows, key: sort, desc, rows: sorted } : null;
       return rows;
     }
     case 'pc':

@@ -3,7 +3,14 @@
 import { DemoTransport } from './demo';
 import { DesktopTransport, hasDesktopBridge } from './desktop';
 import { HttpTransport, takePageSecret } from './http';
-import { messageOf, type Channel, type DropHandler, type EventHandler, type Transport } from './transport';
+import {
+  messageOf,
+  type Channel,
+  type DropHandler,
+  type EventHandler,
+  type ListingReceiver,
+  type Transport,
+} from './transport';
 
 export type TransportKind = Transport['kind'];
 
@@ -43,10 +50,10 @@ export function useTransport(t: Transport): void {
 export async function callBackend(
   command: string,
   args: Record<string, unknown> = {},
-  onPart?: (part: unknown[]) => void,
+  receiver?: ListingReceiver,
 ): Promise<unknown> {
   try {
-    return await transport().call(command, args, onPart);
+    return await transport().call(command, args, receiver);
   } catch (err) {
     throw messageOf(err);
   }

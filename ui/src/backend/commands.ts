@@ -1,6 +1,7 @@
 // The command table: one wrapper per backend command, each passing its
 // arguments under exactly the keys the command decodes.
 import { callBackend } from './api';
+import type { ListingReceiver } from './transport';
 import type {
   ArchiveMember,
   Checksums,
@@ -10,6 +11,7 @@ import type {
   FolderSize,
   HexChunk,
   JobSpec,
+  ListingOrder,
   Place,
   SearchOpts,
   TextHead,
@@ -20,10 +22,11 @@ const call = <T>(command: string, args: Record<string, unknown> = {}) =>
   callBackend(command, args) as Promise<T>;
 
 export const commandTable = {
-  // onPart sees the entries in parts as they arrive, when the transport
-  // carries them so; the answer is the whole list either way.
-  listDir: (path: string, hidden: boolean, onPart?: (part: Entry[]) => void) =>
-    callBackend('list_dir', { path, hidden }, onPart as ((part: unknown[]) => void) | undefined) as Promise<Entry[]>,
+  // The receiver sees the entries in parts as they arrive, and the order
+  // asked for, when the transport carries them so; the answer is the whole
+  // list in the folder's order either way.
+  listDir: (path: string, hidden: boolean, receiver?: ListingReceiver & { part?(entries: Entry[]): void }, order?: ListingOrder | null) =>
+    callBackend('list_dir', order ? { path, hidden, order } : { path, hidden }, receiver as ListingReceiver | undefined) as Promise<Entry[]>,
   drives: () => call<Drive[]>('drives'),
   places: () => call<Place[]>('places'),
   stat: (path: string) => call<Entry>('stat', { path }),

@@ -8,6 +8,7 @@ import {
   type DropHandler,
   type EventHandler,
   type FileDrop,
+  type ListingReceiver,
   type Transport,
 } from './transport';
 import { WIRE_COMMANDS, WIRE_FORM_COMMAND, fromWire } from './wire';
@@ -71,7 +72,7 @@ export class DesktopTransport implements Transport {
     return h;
   }
 
-  async call(command: string, args: Record<string, unknown>): Promise<unknown> {
+  async call(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown> {
     let text: unknown;
     try {
       // A listing comes in its compact form, expanded here.
@@ -80,7 +81,7 @@ export class DesktopTransport implements Transport {
     } catch (err) {
       throw messageOf(err);
     }
-    return fromWire(command, JSON.parse(String(text)));
+    return fromWire(command, JSON.parse(String(text)), receiver);
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

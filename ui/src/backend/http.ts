@@ -12,6 +12,7 @@ import {
   type Channel,
   type DropHandler,
   type EventHandler,
+  type ListingReceiver,
   type Transport,
 } from './transport';
 import { WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
@@ -66,7 +67,7 @@ function okOf(text: string, status: number): unknown {
 async function readParts(
   command: string,
   body: ReadableStream<Uint8Array>,
-  onPart?: (part: unknown[]) => void,
+  receiver?: ListingReceiver,
 ): Promise<unknown> {
   const reader = body.getReader();
   const decoder = new TextDecoder();
@@ -75,10 +76,10 @@ async function readParts(
   // is whole.
   let pending: string[] = [];
   const take = (line: string) => {
-    const value = fromWire(command, okOf(line, 200));
+    const value = fromWire(command, okOf(line, 200), receiver);
     if (!Array.isArray(value)) throw 'The server answered a listing in a form Tessel does not know.';
     parts.push(value);
-    onPart?.(value);
+    receiver?.part?.(value);
   };
   for (;;) {
     let chunk: ReadableStreamReadResult<Uint8Array>;
@@ -117,7 +118,7 @@ export class HttpTransport implements Transport {
     private readonly secret = '',
   ) {}
 
-  async call(command: string, args: Record<string, unknown>, onPart?: (part: unknown[]) => void): Promise<unknown> {
+  async call(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown> {
     let response: Response;
     const headers: Record<string, string> = { 'Content-Type': 'application/json', [SECRET_HEADER]: this.secret };
     if (WIRE_COMMANDS.has(command)) headers[WIRE_HEADER] = WIRE_FORM;
@@ -132,10 +133,10 @@ export class HttpTransport implements Transport {
       throw 'Tessel is not reachable. Is `tessel serve` still running?';
     }
     if (response.headers.get('Content-Type')?.startsWith(PARTS_TYPE) && response.body) {
-      return readParts(command, response.body, onPart);
+      return readParts(command, response.body, receiver);
     }
     const text = await response.text();
-    return fromWire(command, okOf(text, response.status));
+    return fromWire(command, okOf(text, response.status), receiver);
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

@@ -14,12 +14,20 @@ export interface FileDrop {
 }
 export type DropHandler = (drop: FileDrop) => void;
 
+/** What the caller of a listing may take besides the whole list. */
+export interface ListingReceiver {
+  /** Each part, expanded, as it arrives (a transport that carries a listing in parts). */
+  part?(entries: unknown[]): void;
+  /** The whole list's order (indices into it), when the call asked for one and the backend gave it. */
+  order?(order: number[]): void;
+}
+
 export interface Transport {
   readonly kind: 'desktop' | 'http' | 'demo';
   // Resolves with the command's result; rejects with its message (text).
-  // A transport that receives a listing in parts hands each part, expanded,
-  // to `onPart` as it arrives, then resolves with the whole list.
-  call(command: string, args: Record<string, unknown>, onPart?: (part: unknown[]) => void): Promise<unknown>;
+  // A listing's parts and order, where the transport carries them, go to
+  // `receiver` before the call resolves with the whole list.
+  call(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown>;
   listen(channel: Channel, handler: EventHandler): () => void;
   assetUrl(path: string): string;
   pickFolder(title: string): Promise<string | null>;

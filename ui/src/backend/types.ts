@@ -88,6 +88,20 @@ export interface SearchOpts {
   max_results?: number | null;
 }
 
+/**
+ * An order the page asks a listing's backend to work out (`list_dir`'s
+ * `order`): folders first, then by `by`, then by name, reversed when
+ * descending but folders first. Names compare by their keys: `weights` is
+ * the key character of each printable ASCII character from U+0020,
+ * `digit` the mark before each run of digits (see NameKeys).
+ */
+export interface ListingOrder {
+  by: 'name' | 'type' | 'modified';
+  desc: boolean;
+  weights: number[];
+  digit: number;
+}
+
 /** The payload of every `search` event: a batch of results, or the final count. */
 export interface SearchEvent {
   id: number;

@@ -3,6 +3,7 @@
 // and `tessel serve` carry a 100,000-entry folder as columns (the folder
 // once, then names, flags and numbers) in about a quarter of the text,
 // which is also far quicker to parse than 100,000 objects.
+import type { ListingReceiver } from './transport';
 import type { Entry } from './types';
 
 /** Commands whose answer may come in the compact form. */
@@ -27,6 +28,8 @@ export interface WireListing {
   deltas: boolean;
   modified: number[];
   created: number[];
+  /** The whole listing's order, when asked for (the last part only). */
+  order?: number[];
 }
 
 const IS_DIR = 1;
@@ -70,7 +73,12 @@ export function expandListing(w: WireListing): Entry[] {
   return out;
 }
 
-/** A command's answer as the page expects it: a compact listing expanded, anything else as it came. */
-export function fromWire(command: string, answer: unknown): unknown {
-  return WIRE_COMMANDS.has(command) && isWireListing(answer) ? expandListing(answer) : answer;
+/**
+ * A command's answer as the page expects it: a compact listing expanded
+ * (its order, if it has one, handed to `receiver`), anything else as it came.
+ */
+export function fromWire(command: string, answer: unknown, receiver?: ListingReceiver): unknown {
+  if (!WIRE_COMMANDS.has(command) || !isWireListing(answer)) return answer;
+  if (Array.isArray(answer.order)) receiver?.order?.(answer.order);
+  return expandListing(answer);
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chooseSort, compareNames, makeCollator, NameKeys, RunSorter, sortEntries, type SortableRow } from './sort';
+import { chooseSort, compareNames, inOrder, makeCollator, NameKeys, RunSorter, sortEntries, type SortableRow } from './sort';
 
 const row = (name: string, is_dir = false, size = 0, modified = 0): SortableRow => ({
   name,
@@ -188,5 +188,20 @@ describe('chooseSort', () => {
     ['size', true, 'size', 'size', false],
   ])('%s/%s then %s', (cur, desc, chosen, want, wantDesc) => {
     expect(chooseSort(cur as never, desc, chosen as never)).toEqual({ sort: want, desc: wantDesc });
+  });
+});
+
+describe('inOrder', () => {
+  it('takes an order only when it names every row once', () => {
+    const rows = ['a', 'b', 'c'];
+    const cases: [number[], string[] | null][] = [
+      [[2, 0, 1], ['c', 'a', 'b']],
+      [[0, 1], null],
+      [[0, 1, 1], null],
+      [[0, 1, 3], null],
+      [[0, 1, -1], null],
+      [[0, 1, 1.5], null],
+    ];
+    for (const [order, expected] of cases) expect(inOrder(rows, order), String(order)).toEqual(expected);
   });
 });

@@ -8,6 +8,7 @@
 // collator's order for such names; the table is checked at load and the fast
 // path is used only in locales without tailoring of ASCII letters.
 
+import type { ListingOrder } from '../backend/types';
 import { pageLocale } from './locale';
 
 export type SortKey = 'name' | 'modified' | 'type' | 'size';
@@ -58,6 +59,12 @@ export class NameKeys {
     }
     const lang = collator.resolvedOptions().locale.split('-')[0];
     this.usable = block && (lang === 'en' || lang === 'und' || lang === 'root');
+  }
+
+  /** The key table as a listing's backend takes it (see ListingOrder); null when names have no keys. */
+  table(): { weights: number[]; digit: number } | null {
+    if (!this.usable) return null;
+    return { weights: Array.from(this.weight.subarray(FIRST, LAST + 1)), digit: this.digitMark };
   }
 
   key(name: string): string | null {
@@ -322,6 +329,32 @@ export class RunSorter<R extends SortableRow> {
     }
     return rowsOfTexts(runs[0] ?? [], this.rows);
   }
+}
+
+/**
+ * The order to ask a listing's backend for, so that it comes sorted as
+ * sortEntries would sort it; null when the backend can't (by size: folder
+ * sizes are the page's; or names without keys in this locale).
+ */
+export function listingOrder(key: SortKey, desc: boolean, keys: NameKeys = sharedKeys()): ListingOrder | null {
+  const table = keys.table();
+  if (key === 'size' || table === null) return null;
+  return { by: key, desc, ...table };
+}
+
+/** `rows` in `order` (indices into them), or null unless it names each row exactly once. */
+export function inOrder<R>(rows: readonly R[], order: readonly number[]): R[] | null {
+  const n = rows.length;
+  if (order.length !== n) return null;
+  const seen = new Uint8Array(n);
+  const out: R[] = new Array(n);
+  for (let k = 0; k < n; k++) {
+    const i = order[k];
+    if (!Number.isInteger(i) || i < 0 || i >= n || seen[i] === 1) return null;
+    seen[i] = 1;
+    out[k] = rows[i];
+  }
+  return out;
 }
 
 /**
