@@ -1,6 +1,8 @@
 #include "shell/gtk/bridge.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,15 +49,22 @@ void answer_string(WebKitScriptMessageReply* reply, JSCContext* context, const s
 }
 
 // One finished call, carried to the main thread to complete its reply.
+// A call in parts answers [parts sent before, the last part's text].
 struct Finished {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   Reply answer;
+  std::shared_ptr<std::atomic<int>> parts_sent;
 };
 
 gboolean complete(gpointer data) {
   auto* f = static_cast<Finished*>(data);
-  if (f->answer.ok) {
+  if (f->answer.ok && f->parts_sent) {
+    JSCValue* value = jsc_value_new_array(f->context, G_TYPE_INT, static_cast<int>(f->parts_sent->load()),
+                                          G_TYPE_STRING, f->answer.value.c_str(), G_TYPE_NONE);
+    webkit_script_message_reply_return_value(f->reply, value);
+    g_object_unref(value);
+  } else if (f->answer.ok) {
     // The result goes back as JSON text; the page parses it.
     answer_string(f->reply, f->context, f->answer.value);
   } else {
@@ -67,9 +76,34 @@ gboolean complete(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A command call: [name, args_json] (the page asks for a listing's compact
-// form by its own command name). The body runs on the backend's pool; the
-// reply is completed on the main thread.
+// One part of an answer, carried to the main thread and handed to the
+// page's window.__tesselPart(call, text) as it comes.
+struct Part {
+  Bridge::Impl* impl;
+  double call;
+  std::string text;
+};
+
+gboolean deliver_part(gpointer data) {
+  std::unique_ptr<Part> part(static_cast<Part*>(data));
+  if (!part->impl->view) return G_SOURCE_REMOVE;
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "call", g_variant_new_double(part->call));
+  g_variant_builder_add(&args, "{sv}", "text", g_variant_new_string(part->text.c_str()));
+  static constexpr std::string_view kBody = "window.__tesselPart?.(call, text)";
+  webkit_web_view_call_async_javascript_function(part->impl->view, kBody.data(), static_cast<gssize>(kBody.size()),
+                                                 g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+// A command call: [name, args_json], or [name, args_json, call number] to
+// take the answer in parts (the page asks for a listing's compact form by
+// its own command name). The body runs on the backend's pool; each part and
+// then the reply are delivered in turn on the main thread: idle sources of
+// one priority run in the order they were added, and the page hears both
+// over the one connection to its process.
 gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* impl = static_cast<Bridge::Impl*>(data);
   if (!jsc_value_is_array(message)) {
@@ -78,12 +112,27 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   std::string name = string_at(message, 0);
   std::string args = string_at(message, 1);
+  JSCValue* call = jsc_value_object_get_property_at_index(message, 2);
+  const bool in_parts = jsc_value_is_number(call);
+  const double call_number = in_parts ? jsc_value_to_double(call) : 0;
+  g_object_unref(call);
   webkit_script_message_reply_ref(reply);
   auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  impl->backend.invoke(std::move(name), std::move(args), [reply, context](Reply answer) {
-    // An idle source always runs on the main loop's thread.
-    g_idle_add(complete, new Finished{reply, context, std::move(answer)});
-  });
+  std::shared_ptr<std::atomic<int>> parts_sent = in_parts ? std::make_shared<std::atomic<int>>(0) : nullptr;
+  PartSink parts;
+  if (in_parts) {
+    parts = [impl, call_number, parts_sent](std::string text) {
+      parts_sent->fetch_add(1);
+      g_idle_add(deliver_part, new Part{impl, call_number, std::move(text)});
+    };
+  }
+  impl->backend.invoke(
+      std::move(name), std::move(args),
+      [reply, context, parts_sent](Reply answer) {
+        // An idle source always runs on the main loop's thread.
+        g_idle_add(complete, new Finished{reply, context, std::move(answer), parts_sent});
+      },
+      std::move(parts));
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
-// The window's bridge carries the page's listings in the compact form: the
-// transport expands them into exactly the records of the plain answer,
+// The window's bridge carries the page's listings in the compact form, a
+// long one in parts: the transport expands them into exactly the records of
+// the plain answer,
 // which a plain list_dir call still gets. Answers of megabytes leave the
 // window working.
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -93,6 +94,9 @@ describe('compact listings through the window bridge', () => {
       [big],
     );
     expect(sizes.every((n: number) => n > 2000000)).toBe(true);
+    // The page takes a listing this long in parts, put together in order.
+    const inParts = await both(big, false);
+    expect(inParts.page).toBe(inParts.plain);
     // The replies are freed when the window's process collects its garbage,
     // a moment later.
     for (let round = 0; round < 3; round++) {

@@ -29,6 +29,7 @@ declare global {
     __tesselEvents?: (batch: [Channel, unknown][]) => void;
     __tesselPendingEvents?: [Channel, unknown][];
     __tesselDrop?: (drop: FileDrop) => void;
+    __tesselPart?: (call: number, text: string) => void;
   }
 }
 
@@ -53,6 +54,9 @@ export class DesktopTransport implements Transport {
   readonly kind = 'desktop' as const;
   private readonly events = new Listeners<Channel, EventHandler>();
   private readonly drops = new Listeners<'drop', DropHandler>();
+  // The listings under way, by call number: each takes its parts' text.
+  private readonly listings = new Map<number, (text: string) => void>();
+  private lastListing = 0;
 
   constructor(private readonly win: Window) {
     // Events that came before the page subscribed are handed over once the
@@ -64,6 +68,7 @@ export class DesktopTransport implements Transport {
     };
     if (early.length > 0) queueMicrotask(() => win.__tesselEvents?.(early));
     win.__tesselDrop = (drop) => this.drops.emit('drop', drop);
+    win.__tesselPart = (call, text) => this.listings.get(call)?.(text);
   }
 
   private handler(name: string): MessageHandler {
@@ -73,15 +78,51 @@ export class DesktopTransport implements Transport {
   }
 
   async call(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown> {
+    if (WIRE_COMMANDS.has(command)) return this.callListing(command, args, receiver);
     let text: unknown;
     try {
-      // A listing comes in its compact form, expanded here.
-      const name = WIRE_COMMANDS.has(command) ? WIRE_FORM_COMMAND : command;
-      text = await this.handler('tessel').postMessage([name, JSON.stringify(args)]);
+      text = await this.handler('tessel').postMessage([command, JSON.stringify(args)]);
     } catch (err) {
       throw messageOf(err);
     }
-    return fromWire(command, JSON.parse(String(text)), receiver);
+    return JSON.parse(String(text));
+  }
+
+  // A listing comes in its compact form and in parts: the shell hands each
+  // part to the page as the folder is read, where it is expanded at once,
+  // and answers [parts sent, the last part].
+  private async callListing(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown> {
+    const call = ++this.lastListing;
+    const parts: unknown[][] = [];
+    let failure: unknown = null;
+    const take = (text: string) => {
+      const value = fromWire(command, JSON.parse(text), receiver);
+      if (!Array.isArray(value)) throw 'The window answered a listing in a form Tessel does not know.';
+      parts.push(value);
+      receiver?.part?.(value);
+    };
+    this.listings.set(call, (text) => {
+      if (failure !== null) return;
+      try {
+        take(text);
+      } catch (err) {
+        failure = err;
+      }
+    });
+    let answer: unknown;
+    try {
+      answer = await this.handler('tessel').postMessage([WIRE_FORM_COMMAND, JSON.stringify(args), call]);
+    } catch (err) {
+      throw messageOf(err);
+    } finally {
+      this.listings.delete(call);
+    }
+    if (failure !== null) throw messageOf(failure);
+    if (!Array.isArray(answer) || answer[0] !== parts.length) {
+      throw 'Part of the listing was lost on its way to the window. Refresh to read the folder again.';
+    }
+    take(String(answer[1]));
+    return parts.length === 1 ? parts[0] : parts.flat();
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {
