@@ -44,7 +44,7 @@ export async function openWindowPage(bin, work, start = '/') {
   delete env.WAYLAND_DISPLAY;
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore','ignore','inherit'] });
   const base = `http://127.0.0.1:${port}`;
   const send = async (method, path, body) => {
     const res = await fetch(base + path, {
