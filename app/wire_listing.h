@@ -45,7 +45,7 @@ std::string wire_listing(const std::vector<Entry>& entries);
 // takes answers in parts (Backend::invoke with a PartSink): each part is a
 // whole compact listing of its entries, so the page can expand one while
 // the next is read.
-inline constexpr size_t kListingPart = 8192;
+inline constexpr size_t kListingPart = 16384;
 
 // Registers the compact commands (list_dir_columns).
 void register_wire_commands(Backend& backend);

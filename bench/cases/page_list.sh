@@ -1,7 +1,7 @@
 # The page on a folder of 100,000 entries, through both front doors (Chromium
 # against `tessel serve`, and the desktop window's bridge under Xvfb through
 # WebKitWebDriver): navigation to the first rows drawn, against the backend's
-# own list_dir time for the folder (aim: under 2), and frame times while
+# own list_dir time for the folder (aim: under 2; medians of 7), and frame times while
 # scrolling (aim: no frame over 50 ms; in the window, sampled over its first
 # frames, which Xvfb draws in software).
 list="$work/list-100k"
@@ -12,7 +12,7 @@ if [ ! -f "$list/.complete" ]; then
 fi
 hyperfine --warmup 2 --runs 10 --export-json "$work/page_list_backend.json" \
   "$bin call list_dir '{\"path\":\"$list\",\"hidden\":false}' >/dev/null" >/dev/null
-node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
+PAGE_RUNS="${PAGE_RUNS:-7}" node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
 python3 - "$work/page_list_backend.json" "$work/page_list.json" <<'PY'
 import json, sys
 backend = json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000

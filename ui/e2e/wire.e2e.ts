@@ -76,10 +76,10 @@ describe('compact listings over tessel serve', () => {
     const compact = await postWithType('list_dir', { path: big, hidden: true }, 'columns');
     expect(plain.type).toMatch(/^application\/json/);
     expect(compact.type).toMatch(/^application\/x-ndjson/);
-    // Parts of 8192 entries, the last one the answer itself.
+    // Parts of 16,384 entries, the last one the answer itself.
     const lines = compact.text.split('\n');
-    expect(lines).toHaveLength(3);
-    expect(lines.map((l) => JSON.parse(l).ok.names.length)).toEqual([8192, 8192, 3616]);
+    expect(lines).toHaveLength(2);
+    expect(lines.map((l) => JSON.parse(l).ok.names.length)).toEqual([16384, 3616]);
     const expanded = await page.evaluate((path) => window.tessel.commands.listDir(path, true), big);
     expect(expanded).toStrictEqual(JSON.parse(plain.text).ok);
     expect(expanded).toHaveLength(20000);

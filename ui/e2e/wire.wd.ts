@@ -81,7 +81,7 @@ describe('compact listings through the window bridge', () => {
     // they were freed.
     const big = join(fx.root, 'big');
     mkdirSync(big);
-    for (let i = 0; i < 12000; i++) writeFileSync(join(big, `entry number ${i}.txt`), '');
+    for (let i = 0; i < 17000; i++) writeFileSync(join(big, `entry number ${i}.txt`), '');
     const sizes = await s.executeAsync(
       `const [path, done] = arguments;
        const bridge = window.webkit.messageHandlers.tessel;
@@ -110,13 +110,13 @@ describe('compact listings through the window bridge', () => {
          })().then(done, (e) => done('error: ' + e));`,
         [big],
       );
-      expect(shown).toBe(12000);
+      expect(shown).toBe(17000);
     }
     const after = await s.executeAsync(
       `const [path, done] = arguments;
        window.tessel.commands.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
       [big],
     );
-    expect(after).toBe(12000);
+    expect(after).toBe(17000);
   });
 });
