@@ -86,7 +86,11 @@ struct Part {
 
 gboolean deliver_part(gpointer data) {
   std::unique_ptr<Part> part(static_cast<Part*>(data));
-  if (!part->impl->view) return G_SOURCE_REMOVE;
+  // JSON text is UTF-8 (stray bytes travel escaped); a part that is not is
+  // dropped, and the page, counting parts, reports the listing as failed.
+  if (!part->impl->view || !g_utf8_validate(part->text.data(), static_cast<gssize>(part->text.size()), nullptr)) {
+    return G_SOURCE_REMOVE;
+  }
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&args, "{sv}", "call", g_variant_new_double(part->call));
