@@ -40,11 +40,8 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
   pane.scrollTo = 0;
   // A search Location reached through history has no search feeding it.
   if (tab.kind === 'search') tab.all = [];
-  if (loc.kind === 'dir') {
-    page.settings.recent = withRecent(page.settings.recent, loc.path, samePath);
-    invalidate('sidebar');
-  }
-  if (pane.index === page.active) invalidate('search');
+  if (loc.kind === 'dir') page.settings.recent = withRecent(page.settings.recent, loc.path, samePath);
+  // The load's request goes out before the rest of the page is redrawn.
   const loaded = loadPane(pane).then(() => {
     if (previous.kind !== 'dir') return;
     const now = activeTab(pane);
@@ -56,6 +53,8 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
     pane.scrollTo = 'focus';
     invalidate('list', pane.index);
   });
+  if (loc.kind === 'dir') invalidate('sidebar');
+  if (pane.index === page.active) invalidate('search');
   saveSettings();
   return loaded;
 }
@@ -143,12 +142,14 @@ export function outsideKnownDrives(path: string): boolean {
 export async function loadPane(pane: Pane, keepSelection = false): Promise<void> {
   const tab = activeTab(pane);
   const gen = beginLoad(tab);
+  // The request goes out first; the pane is drawn while it is on its way.
+  const fetching = fetchRows(tab);
   drawPane(pane);
   const focused = tab.rows[tab.focus]?.path;
   let rows: Row[] | null;
   let error = '';
   try {
-    rows = await fetchRows(tab);
+    rows = await fetching;
   } catch (err) {
     rows = [];
     error = messageOf(err);
