@@ -5,8 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFixture, PNG, TESSEL, type Fixture } from './support';
-import { Driver, type Session } from './webdriver';
+import { makeFixture, PNG, type Fixture } from './support';
+import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
@@ -14,7 +14,6 @@ let s: Session;
 let thousand: string;
 let pics: string;
 
-const ready = "return document.getElementById('app')?.dataset.ready === 'true'";
 
 beforeAll(async () => {
   fx = makeFixture();
@@ -26,15 +25,11 @@ beforeAll(async () => {
   mkdirSync(pics);
   for (let i = 0; i < 200; i++) writeFileSync(join(pics, `pic ${String(i).padStart(3, '0')}.png`), PNG);
   Object.assign(fx.env, { LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', LANGUAGE: undefined });
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor(ready);
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
 });
 
 afterAll(async () => {
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 

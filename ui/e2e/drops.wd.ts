@@ -4,8 +4,8 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFixture, TESSEL, type Fixture } from './support';
-import { Driver, type Session } from './webdriver';
+import { makeFixture, type Fixture } from './support';
+import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
@@ -16,21 +16,17 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 beforeAll(async () => {
   fx = makeFixture();
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
   const bin = join(fx.root, 'drag_source');
   execFileSync('sh', ['-c', `cc -o "$1" "$2" $(pkg-config --cflags --libs gtk+-3.0)`, 'cc', bin, join(__dirname, 'fixtures/drag_source.c')]);
   writeFileSync(join(fx.root, 'dragged.txt'), 'from outside');
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor("return document.getElementById('app')?.dataset.ready === 'true'");
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
   source = spawn(bin, [join(fx.root, 'dragged.txt')], { env: fx.env, stdio: 'ignore' });
   await sleep(1500);
 });
 
 afterAll(async () => {
   source?.kill();
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 

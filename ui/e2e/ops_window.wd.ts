@@ -3,8 +3,8 @@
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFixture, TESSEL, type Fixture } from './support';
-import { Driver, type Session } from './webdriver';
+import { makeFixture, type Fixture } from './support';
+import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
@@ -16,15 +16,11 @@ beforeAll(async () => {
   dest = join(fx.root, 'picked');
   mkdirSync(dest);
   fx.env.TESSEL_TEST_PICK_FOLDER = dest;
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor("return document.getElementById('app')?.dataset.ready === 'true'");
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
 });
 
 afterAll(async () => {
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 

@@ -4,9 +4,9 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFixture, TESSEL, type Fixture } from './support';
+import { makeFixture, type Fixture } from './support';
 import { tinyPdf, toneWav } from './preview_fixtures';
-import { Driver, type Session } from './webdriver';
+import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
@@ -16,18 +16,14 @@ beforeAll(async () => {
   fx = makeFixture();
   writeFileSync(join(fx.folder, 'report.pdf'), tinyPdf());
   writeFileSync(join(fx.folder, 'tone.wav'), toneWav(3));
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor("return document.getElementById('app')?.dataset.ready === 'true'");
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
   // The first start's welcome: closed, so that clicks reach the page.
   await s.waitFor("return document.querySelector('.welcome') !== null");
   await s.execute("document.querySelector('.dialog .dlg-foot .btn.primary').click()");
 });
 
 afterAll(async () => {
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 

@@ -1,7 +1,7 @@
 // A small WebDriver client for WebKitWebDriver, which drives the real
 // window: the program is started with --automation by the driver itself.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { freePort, stopChild } from './support';
+import { freePort, stopChild, TESSEL } from './support';
 
 export class Driver {
   private constructor(
@@ -86,4 +86,31 @@ export class Session {
   close(): Promise<any> {
     return this.driver.send('DELETE', `/session/${this.id}`);
   }
+}
+
+/** True once the page's start-up code has run. */
+export const PAGE_READY = "return document.getElementById('app')?.dataset.ready === 'true'";
+
+/**
+ * The window on `folder`, through a driver of its own, once its page is
+ * ready. Off the session bus, so that a window of the user's own is never
+ * asked to open the folder instead (50-desktop tests the bus on a private one).
+ */
+export async function openWindow(env: NodeJS.ProcessEnv, folder: string): Promise<{ driver: Driver; s: Session }> {
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  const driver = await Driver.start(env);
+  try {
+    const s = await driver.session(TESSEL, [folder]);
+    await s.waitFor(PAGE_READY);
+    return { driver, s };
+  } catch (err) {
+    await driver.stop();
+    throw err;
+  }
+}
+
+/** Ends a window's session, then its driver; either may be missing after a failed start. */
+export async function closeWindow(driver?: Driver, s?: Session): Promise<void> {
+  await s?.close().catch(() => {});
+  await driver?.stop();
 }

@@ -4,28 +4,21 @@ import { readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, runTessel, TESSEL, type Fixture } from './support';
-import { Driver, type Session } from './webdriver';
+import { closeWindow, openWindow, PAGE_READY, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
 let s: Session;
 
-const ready = "return document.getElementById('app')?.dataset.ready === 'true'";
 
 beforeAll(async () => {
   fx = makeFixture();
   fx.env.TESSEL_TEST_PICK_FOLDER = fx.folder;
-  // Off the session bus, so that a window of the user's own is never asked
-  // to open the folder instead (50-desktop tests the bus on a private one).
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor(ready);
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
 });
 
 afterAll(async () => {
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 
@@ -150,7 +143,7 @@ describe('the desktop window', () => {
     await s.send('DELETE', '/window');
     await s.close().catch(() => {});
     s = await driver.session(TESSEL, [fx.folder]);
-    await s.waitFor(ready);
+    await s.waitFor(PAGE_READY);
     expect(await s.execute("return localStorage.getItem('tesselpc.settings.v1')")).toBe('{"zoom":1.2}');
     // Kept in the per-user data folder named after the application.
     expect(readdirSync(join(fx.env.XDG_DATA_HOME!, 'com.quorvane.tesselpc')).length).toBeGreaterThan(0);

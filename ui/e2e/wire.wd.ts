@@ -7,8 +7,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeOddFolder } from './odd_folder';
-import { makeFixture, TESSEL, type Fixture } from './support';
-import { Driver, type Session } from './webdriver';
+import { makeFixture, type Fixture } from './support';
+import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
 
 let fx: Fixture;
 let driver: Driver;
@@ -18,15 +18,11 @@ let odd: string;
 beforeAll(async () => {
   fx = makeFixture();
   odd = makeOddFolder(fx.root);
-  delete fx.env.DBUS_SESSION_BUS_ADDRESS;
-  driver = await Driver.start(fx.env);
-  s = await driver.session(TESSEL, [fx.folder]);
-  await s.waitFor("return document.getElementById('app')?.dataset.ready === 'true'");
+  ({ driver, s } = await openWindow(fx.env, fx.folder));
 });
 
 afterAll(async () => {
-  await s?.close().catch(() => {});
-  await driver?.stop();
+  await closeWindow(driver, s);
   fx?.cleanup();
 });
 
