@@ -7,18 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
 
 #include <filesystem>
 #include <set>
 #include <thread>
 
 #include "core/walk/tree_walk.h"
+#include "test_support/open_handles.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel {
 namespace {
 
+using testing::open_handles;
 using testing::TempDir;
 using testing::write_file;
 
@@ -42,14 +43,6 @@ Outcome search(const std::string& root, SearchOpts opts, std::atomic<bool>* canc
       },
       pool.value_or(default_search_pool(opts)));
   return out;
-}
-
-size_t open_handles() {
-  size_t n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d) != nullptr) ++n;
-  closedir(d);
-  return n;
 }
 
 // A tree of `folders` folders of `files` files each; every third file holds

@@ -1,6 +1,5 @@
 #include "core/walk/tree_walk.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,18 +8,13 @@
 #include <set>
 
 #include "test_support/deep_tree.h"
+#include "test_support/open_handles.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel {
 namespace {
 
-size_t open_handles() {
-  size_t n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  while (readdir(d) != nullptr) ++n;
-  closedir(d);
-  return n;
-}
+using testing::open_handles;
 
 TEST(TreeWalk, KeepsAtMostTenFoldersOpenAndVisitsEverything) {
   testing::TempDir dir;

@@ -44,12 +44,7 @@ class PosixDirHandle final : public DirHandle {
     int flags = follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0;
     if (fstatat(fd(), name.c_str(), &st, flags | AT_NO_AUTOMOUNT) != 0) return fail(error_from_code(errno));
     NodeInfo info;
-    switch (st.st_mode & S_IFMT) {
-      case S_IFREG: info.type = NodeType::File; break;
-      case S_IFDIR: info.type = NodeType::Folder; break;
-      case S_IFLNK: info.type = NodeType::Link; break;
-      default: info.type = NodeType::Other; break;
-    }
+    info.type = node_type_of_mode(st.st_mode);
     info.size = static_cast<uint64_t>(st.st_size);
     info.modified = FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, true};
     info.readonly = (st.st_mode & S_IWUSR) == 0;
@@ -60,9 +55,7 @@ class PosixDirHandle final : public DirHandle {
   uint64_t device() const override { return device_; }
   uint64_t identity() const override { return identity_; }
   bool on_pseudo_filesystem() const override {
-    // statfs of the folder's own path would resolve it again; /proc/self/fd
-    // names the open handle itself.
-    return is_pseudo_filesystem("/proc/self/fd/" + std::to_string(fd()));
+    return handle_on_pseudo_filesystem(fd());
   }
 
  private:

@@ -51,12 +51,7 @@ FileTime to_file_time(const struct statx_timestamp& t, bool known) {
 
 NodeInfo to_node_info(const struct statx& st) {
   NodeInfo info;
-  switch (st.stx_mode & S_IFMT) {
-    case S_IFREG: info.type = NodeType::File; break;
-    case S_IFDIR: info.type = NodeType::Folder; break;
-    case S_IFLNK: info.type = NodeType::Link; break;
-    default: info.type = NodeType::Other; break;
-  }
+  info.type = node_type_of_mode(st.stx_mode);
   info.size = st.stx_size;
   info.modified = to_file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0);
   info.created = to_file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);

@@ -1,16 +1,20 @@
-// A folder's raw listing read with getdents64 in large blocks, shared by the
-// folder readers of platform/posix.
+// A folder's raw listing read with getdents64 in large blocks, and what an
+// entry's type and a folder handle's file system say, shared by the folder
+// readers of platform/posix.
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/analysis_fs.h"
+#include "platform/fs.h"
 
 namespace tessel::platform {
 
@@ -31,6 +35,20 @@ inline ChildKind kind_of_dirent(unsigned char d_type) {
     default: return ChildKind::Unknown;
   }
 }
+
+// The node type of a stat mode.
+inline NodeType node_type_of_mode(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return NodeType::File;
+    case S_IFDIR: return NodeType::Folder;
+    case S_IFLNK: return NodeType::Link;
+    default: return NodeType::Other;
+  }
+}
+
+// Whether the open folder `fd` lies on a pseudo file system. /proc/self/fd
+// names the open handle itself: the folder's own path would be resolved again.
+inline bool handle_on_pseudo_filesystem(int fd) { return is_pseudo_filesystem("/proc/self/fd/" + std::to_string(fd)); }
 
 // Calls visit(name, d_type) for every name of the open folder `fd` from its
 // current position on, "." and ".." left out. `block` is the caller's

@@ -75,19 +75,13 @@ SysResult<ChildSize> ScanDir::child_size(const char* name) const {
     return fail(error_from_code(errno));
   }
   ChildSize out;
-  switch (st.stx_mode & S_IFMT) {
-    case S_IFREG: out.type = NodeType::File; break;
-    case S_IFDIR: out.type = NodeType::Folder; break;
-    case S_IFLNK: out.type = NodeType::Link; break;
-    default: out.type = NodeType::Other; break;
-  }
+  out.type = node_type_of_mode(st.stx_mode);
   out.size = st.stx_size;
   return out;
 }
 
 bool ScanDir::on_pseudo_filesystem() const {
-  // /proc/self/fd names the open handle itself, without resolving a path.
-  return is_pseudo_filesystem("/proc/self/fd/" + std::to_string(fd_));
+  return handle_on_pseudo_filesystem(fd_);
 }
 
 }  // namespace tessel::platform
