@@ -11,7 +11,7 @@ import {
   type ListingReceiver,
   type Transport,
 } from './transport';
-import { WIRE_COMMANDS, WIRE_FORM_COMMAND, fromWire } from './wire';
+import { ListingParts, WIRE_COMMANDS, WIRE_FORM_COMMAND } from './wire';
 
 interface MessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -93,14 +93,9 @@ export class DesktopTransport implements Transport {
   // and answers [parts sent, the last part].
   private async callListing(command: string, args: Record<string, unknown>, receiver?: ListingReceiver): Promise<unknown> {
     const call = ++this.lastListing;
-    const parts: unknown[][] = [];
+    const parts = new ListingParts(command, receiver, 'The window answered a listing in a form Tessel does not know.');
+    const take = (text: string) => parts.add(JSON.parse(text));
     let failure: unknown = null;
-    const take = (text: string) => {
-      const value = fromWire(command, JSON.parse(text), receiver);
-      if (!Array.isArray(value)) throw 'The window answered a listing in a form Tessel does not know.';
-      parts.push(value);
-      receiver?.part?.(value);
-    };
     this.listings.set(call, (text) => {
       if (failure !== null) return;
       try {
@@ -118,11 +113,11 @@ export class DesktopTransport implements Transport {
       this.listings.delete(call);
     }
     if (failure !== null) throw messageOf(failure);
-    if (!Array.isArray(answer) || answer[0] !== parts.length) {
+    if (!Array.isArray(answer) || answer[0] !== parts.count) {
       throw 'Part of the listing was lost on its way to the window. Refresh to read the folder again.';
     }
     take(String(answer[1]));
-    return parts.length === 1 ? parts[0] : parts.flat();
+    return parts.whole();
   }
 
   listen(channel: Channel, handler: EventHandler): () => void {

@@ -15,7 +15,7 @@ import {
   type ListingReceiver,
   type Transport,
 } from './transport';
-import { WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
+import { ListingParts, WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
 
 const CHANNELS: Channel[] = ['job', 'search'];
 const SECRET_KEY = 'tessel.serve.secret';
@@ -71,16 +71,11 @@ async function readParts(
 ): Promise<unknown> {
   const reader = body.getReader();
   const decoder = new TextDecoder();
-  const parts: unknown[][] = [];
+  const parts = new ListingParts(command, receiver, 'The server answered a listing in a form Tessel does not know.');
   // The text after the last line feed; pieces are joined only once a line
   // is whole.
   let pending: string[] = [];
-  const take = (line: string) => {
-    const value = fromWire(command, okOf(line, 200), receiver);
-    if (!Array.isArray(value)) throw 'The server answered a listing in a form Tessel does not know.';
-    parts.push(value);
-    receiver?.part?.(value);
-  };
+  const take = (line: string) => parts.add(okOf(line, 200));
   for (;;) {
     let chunk: ReadableStreamReadResult<Uint8Array>;
     try {
@@ -105,7 +100,7 @@ async function readParts(
   // stream that ends without one was cut short.
   if (pending.length === 0) throw 'Tessel is not reachable. Is `tessel serve` still running?';
   take(pending.join(''));
-  return parts.length === 1 ? parts[0] : parts.flat();
+  return parts.whole();
 }
 
 export class HttpTransport implements Transport {

@@ -74,6 +74,36 @@ export function expandListing(w: WireListing): Entry[] {
 }
 
 /**
+ * The parts of one listing as they arrive: each expanded and handed to the
+ * receiver at once; `whole()` is the list when the last has come.
+ */
+export class ListingParts {
+  private readonly parts: unknown[][] = [];
+
+  constructor(
+    private readonly command: string,
+    private readonly receiver: ListingReceiver | undefined,
+    // The message for a part that is not a listing.
+    private readonly unknownForm: string,
+  ) {}
+
+  get count(): number {
+    return this.parts.length;
+  }
+
+  add(answer: unknown): void {
+    const value = fromWire(this.command, answer, this.receiver);
+    if (!Array.isArray(value)) throw this.unknownForm;
+    this.parts.push(value);
+    this.receiver?.part?.(value);
+  }
+
+  whole(): unknown[] {
+    return this.parts.length === 1 ? this.parts[0] : this.parts.flat();
+  }
+}
+
+/**
  * A command's answer as the page expects it: a compact listing expanded
  * (its order, if it has one, handed to `receiver`), anything else as it came.
  */
