@@ -10,7 +10,7 @@ import { isWinPath, normalizePath, parentPath, samePath, type Location } from '.
 import { RunSorter, inOrder, listingOrder } from './lib/sort';
 import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
-import { deriveRows, type Row } from './model/rows';
+import { deriveRows, rowIndexWhere, type Row } from './model/rows';
 import { withRecent } from './model/settings';
 import { beginLoad, isLatest, makeTab, recordVisit, setLocation, stepBack, stepForward, upOf, type Tab } from './model/tabs';
 import { invalidate } from './model/store';
@@ -46,7 +46,7 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
     if (previous.kind !== 'dir') return;
     const now = activeTab(pane);
     // Only a folder row can be the folder left; files are not compared.
-    const index = now.rows.findIndex((r) => r.is_dir && samePath(r.path, previous.path));
+    const index = rowIndexWhere(now, (r) => r.is_dir && samePath(r.path, previous.path));
     if (index < 0) return;
     now.focus = index;
     now.anchor = index;
@@ -167,7 +167,7 @@ export async function loadPane(pane: Pane, keepSelection = false): Promise<void>
   deriveRows(tab);
   if (tab.loc.kind === 'dir' && error === '' && outsideKnownDrives(tab.loc.path)) void refreshDrives();
   if (focused !== undefined) {
-    const index = tab.rows.findIndex((r) => r.path === focused);
+    const index = rowIndexWhere(tab, (r) => r.path === focused);
     if (index >= 0) tab.focus = index;
   }
   if (activeTab(pane) !== tab) return;

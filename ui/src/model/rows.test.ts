@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Entry } from '../backend/types';
-import { deriveRows, isFiltering, type RowSource } from './rows';
+import { deriveRows, isFiltering, rowIndexWhere, type RowSource } from './rows';
 
 const entry = (name: string, is_dir = false, size = 0): Entry => ({
   name, path: `/t/${name}`, is_dir, size, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: name.split('.').pop() ?? '',
@@ -27,4 +27,19 @@ describe('deriveRows', () => {
     expect(t.focus).toBe(0);
     expect(isFiltering(t)).toBe(true);
   });
+});
+
+describe('rowIndexWhere', () => {
+  // Shown: Zeta, a.png, b.txt, c.txt (all holds them as b.txt, Zeta, a.png, c.txt).
+  const shown = (over: Partial<RowSource> = {}) => {
+    const t = tab(over);
+    deriveRows(t);
+    return t;
+  };
+  it.each<[string, Partial<RowSource>, (name: string) => boolean, number]>([
+    ['the row of a path', {}, (n) => n === 'c.txt', 3],
+    ['the first match as shown, not as loaded', {}, (n) => n.endsWith('.txt') || n === 'a.png', 1],
+    ['a loaded row the filter hides', { quick: 'Zeta' }, (n) => n === 'b.txt', -1],
+    ['no match', {}, () => false, -1],
+  ])('%s', (_n, over, match, want) => expect(rowIndexWhere(shown(over), (r) => match(r.name))).toBe(want));
 });

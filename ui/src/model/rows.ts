@@ -32,6 +32,24 @@ export interface RowSource {
   focus: number;
 }
 
+/**
+ * The index in `rows` of the first row that `match` accepts, or -1. A long
+ * list's rows stand in display order, scattered in memory, and a pass over
+ * them costs a cache miss a row; the loaded rows (`all`, which hold every
+ * shown row) stand in the order they were made. So `all` is tested, and
+ * only its matches are looked up among the rows.
+ */
+export function rowIndexWhere(tab: Pick<RowSource, 'all' | 'rows'>, match: (r: Row) => boolean): number {
+  const { all, rows } = tab;
+  let first = -1;
+  for (let i = 0; i < all.length; i++) {
+    if (!match(all[i])) continue;
+    const at = rows.indexOf(all[i]);
+    if (at >= 0 && (first < 0 || at < first)) first = at;
+  }
+  return first;
+}
+
 /** Whether a filter narrows the tab's rows. */
 export const isFiltering = (tab: Pick<RowSource, 'quick' | 'filter'>): boolean => tab.quick !== '' || tab.filter !== '';
 
