@@ -1,7 +1,8 @@
 # The page on a folder of 100,000 entries, through both front doors (Chromium
 # against `tessel serve`, and the desktop window's bridge under Xvfb through
 # WebKitWebDriver): navigation to the first rows drawn, against the backend's
-# own list_dir time for the folder (aim: under 2; medians of 7), and frame times while
+# own list_dir time for the folder, timed between the navigations (aim:
+# under 2; medians of 7 navigations and 14 list_dir runs), and frame times while
 # scrolling (aim: no frame over 50 ms; in the window, sampled over its first
 # frames, which Xvfb draws in software).
 list="$work/list-100k"
@@ -10,18 +11,16 @@ if [ ! -f "$list/.complete" ]; then
   (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
   touch "$list/.complete"
 fi
-hyperfine --warmup 2 --runs 10 --export-json "$work/page_list_backend.json" \
-  "$bin call list_dir '{\"path\":\"$list\",\"hidden\":false}' >/dev/null" >/dev/null
 PAGE_RUNS="${PAGE_RUNS:-7}" node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
-python3 - "$work/page_list_backend.json" "$work/page_list.json" <<'PY'
+python3 - "$work/page_list.json" <<'PY'
 import json, sys
-backend = json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000
-doors = json.load(open(sys.argv[2]))
+doors = json.load(open(sys.argv[1]))
 for door, label in (("browser", "browser via serve"), ("window", "window via its bridge")):
     p = doors.get(door, {"error": "not run"})
     if "error" in p:
         print(f"page first rows 100k, {label}: not measured ({p['error']})")
         continue
+    backend = p["backendMs"]
     print(f"page first rows 100k, {label}: navigation to rows {p['firstRowsMs']:.0f} ms, backend list_dir {backend:.0f} ms, "
           f"ratio = {p['firstRowsMs'] / backend:.2f} (aim < 2); of it the call through the transport "
           f"{p['listDirMs']:.0f} ms, the page's own work (sort, rows, draw) {p['ownMs']:.0f} ms "

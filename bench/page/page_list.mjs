@@ -3,9 +3,15 @@
 // through WebKitWebDriver. For each: the time from navigation to the first
 // rows drawn, the page's own list_dir call for the same folder (through the
 // transport, expansion included), and the frame times while scrolling the
-// whole list from top to bottom (in the window, its first frames). Prints one JSON object: { browser, window }
-// (a door that cannot start here is an { error }).
+// whole list from top to bottom (in the window, its first frames). The
+// backend's own list_dir of the folder (`tessel call list_dir`, timed by
+// hyperfine) is timed between the navigations, so that both figures of the
+// ratio are taken under the same load. Prints one JSON object:
+// { browser, window } (a door that cannot start here is an { error }).
 // Usage: node page_list.mjs TESSEL_BIN FOLDER WORK_DIR [browser|window]...
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { openServePage } from './serve_page.mjs';
 import { openWindowPage } from './window_page.mjs';
 import { waitForQuiet } from './quiet.mjs';
@@ -16,6 +22,21 @@ const runs = Number(process.env.PAGE_RUNS ?? 3);
 // busy machine) and WebKitWebDriver ends a script that runs long: the
 // window's scroll is sampled over its first frames only.
 const windowFrames = Number(process.env.PAGE_WINDOW_FRAMES ?? 20);
+
+// The backend's own list_dir of the folder, `runs` times (after `warmup`
+// untimed runs): the wall times in ms.
+function timeBackend(runs, warmup = 0) {
+  const dir = mkdtempSync(join(work, 'hyperfine-'));
+  try {
+    const file = join(dir, 'times.json');
+    const args = JSON.stringify({ path: folder, hidden: false });
+    execFileSync('hyperfine', ['-N', '--warmup', String(warmup), '--runs', String(runs), '--export-json', file,
+      `${bin} call list_dir '${args}'`], { stdio: 'ignore' });
+    return JSON.parse(readFileSync(file, 'utf8')).results[0].times.map((s) => s * 1000);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // Each runs in the page (its text is sent to the window as it is); the
 // window runs each as its own short script.
@@ -74,8 +95,13 @@ async function measure(runIn, maxFrames) {
   const quiet = await waitForQuiet();
   const listTimes = [];
   for (let i = 0; i < runs; i++) listTimes.push(await run(timeCall, [folder]));
+  timeBackend(1, 2);
   const navTimes = [];
-  for (let i = 0; i < runs; i++) navTimes.push(await run(timeNavigation, [folder]));
+  const backendTimes = [];
+  for (let i = 0; i < runs; i++) {
+    navTimes.push(await run(timeNavigation, [folder]));
+    backendTimes.push(...timeBackend(2));
+  }
   const { rows, lastRow, frames } = await run(scrollFrames, [maxFrames]);
   const sorted = [...frames].sort((a, b) => a - b);
   const listDirMs = median(listTimes);
@@ -86,6 +112,8 @@ async function measure(runIn, maxFrames) {
     lastRowDrawn: lastRow,
     listDirMs,
     firstRowsMs,
+    backendMs: median(backendTimes),
+    backendRuns: backendTimes.map(Math.round),
     // The page's own part: sorting, building and drawing the rows.
     ownMs: Math.max(0, firstRowsMs - listDirMs),
     listDirRuns: listTimes.map(Math.round),
