@@ -6,7 +6,7 @@ import { messageOf } from './backend/transport';
 import type { Entry } from './backend/types';
 import { typeOf } from './lib/filetypes';
 import { resolvePreviewKind } from './lib/preview';
-import { isWinPath, normalizePath, parentPath, samePath, type Location } from './lib/paths';
+import { isWinPath, normalizePath, parentPath, samePath, samePathAs, type Location } from './lib/paths';
 import { RunSorter, inOrder, listingOrder } from './lib/sort';
 import { mountOf } from './lib/volumes';
 import { driveRow, memberRows } from './lib/rows';
@@ -46,7 +46,8 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
     if (previous.kind !== 'dir') return;
     const now = activeTab(pane);
     // Only a folder row can be the folder left; files are not compared.
-    const index = rowIndexWhere(now, (r) => r.is_dir && samePath(r.path, previous.path));
+    const left = samePathAs(previous.path);
+    const index = rowIndexWhere(now, (r) => r.is_dir && left(r.path));
     if (index < 0) return;
     now.focus = index;
     now.anchor = index;

@@ -9,6 +9,7 @@ import {
   parentPath,
   pathSegments,
   samePath,
+  samePathAs,
   sameVolume,
   type Location,
 } from './paths';
@@ -99,7 +100,11 @@ describe('samePath and sameVolume', () => {
     ['/home/Ann', '/home/ann', false],
     ['/home/ann/', '/home/ann', true],
     ['C:\\a', '/a', false],
-  ])('samePath %j %j → %s', (a, b, want) => expect(samePath(a, b)).toBe(want));
+  ])('samePath %j %j → %s', (a, b, want) => {
+    expect(samePath(a, b)).toBe(want);
+    expect(samePathAs(b)(a)).toBe(want);
+    expect(samePathAs(a)(b)).toBe(want);
+  });
 
   it.each<[string, string, boolean]>([
     ['C:\\a', 'c:\\b', true],

@@ -141,10 +141,17 @@ export function sameVolume(a: string, b: string): boolean {
  * "a" are two different folders).
  */
 export function samePath(a: string, b: string): boolean {
-  const na = normalizePath(a);
-  const nb = normalizePath(b);
-  if (isWinPath(na) && isWinPath(nb)) return na.toLowerCase() === nb.toLowerCase();
-  return na === nb;
+  return samePathAs(b)(a);
+}
+
+/** `samePath(p, path)` for many `p`: `path` is normalized once. */
+export function samePathAs(path: string): (p: string) => boolean {
+  const nb = normalizePath(path);
+  const lower = isWinPath(nb) ? nb.toLowerCase() : null;
+  return (p) => {
+    const na = normalizePath(p);
+    return lower !== null && isWinPath(na) ? na.toLowerCase() === lower : na === nb;
+  };
 }
 
 /** The title of a tab showing a Location. */
