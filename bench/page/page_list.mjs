@@ -98,8 +98,13 @@ async function measure(runIn, maxFrames) {
   timeBackend(1, 2);
   const navTimes = [];
   const backendTimes = [];
+  // Each timing starts on a settled machine: the window may still collect
+  // garbage after a navigation, which would slow the backend's run.
+  const settle = () => new Promise((r) => setTimeout(r, 300));
   for (let i = 0; i < runs; i++) {
+    await settle();
     navTimes.push(await run(timeNavigation, [folder]));
+    await settle();
     backendTimes.push(...timeBackend(2));
   }
   const { rows, lastRow, frames } = await run(scrollFrames, [maxFrames]);
