@@ -25,15 +25,8 @@ export const commandTable = {
   // The receiver sees the entries in parts as they arrive, and the order
   // asked for, when the transport carries them so; the answer is the whole
   // list in the folder's order either way.
-  listDir: (
-    path: string,
-    hidden: boolean,
-    receiver?: ListingReceiver & { part?(entries: Entry[]): void },
-    order?: ListingOrder | null,
-  ) =>
-    callBackend('list_dir', order ? { path, hidden, order } : { path, hidden }, receiver as ListingReceiver | undefined) as Promise<
-      Entry[]
-    >,
+  listDir: (path: string, hidden: boolean, receiver?: ListingReceiver, order?: ListingOrder | null) =>
+    callBackend('list_dir', order ? { path, hidden, order } : { path, hidden }, receiver) as Promise<Entry[]>,
   drives: () => call<Drive[]>('drives'),
   places: () => call<Place[]>('places'),
   stat: (path: string) => call<Entry>('stat', { path }),
