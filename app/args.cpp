@@ -2,6 +2,7 @@
 
 #include "core/entries/entry.h"
 #include "core/text/utf8.h"
+#include "platform/fs.h"
 
 namespace tessel {
 
@@ -17,9 +18,16 @@ Result<std::string> ArgDecoder<std::string>::decode(const JsonValue& v) {
 Result<std::string> ArgDecoder<PathArg>::decode(const JsonValue& v) {
   auto text = ArgDecoder<std::string>::decode(v);
   if (!text) return text;
+  if (text->empty()) return fail(std::string("a path can't be empty"));
+  if (!platform::is_absolute_path(*text)) return fail("expected an absolute path, not " + lossy_utf8(*text));
   return normal_path(*text);
 }
 
+Result<std::string> ArgDecoder<RelPathArg>::decode(const JsonValue& v) {
+  auto text = ArgDecoder<std::string>::decode(v);
+  if (!text) return text;
+  return normal_path(*text);
+}
 Result<std::string> ArgDecoder<FileText>::decode(const JsonValue& v) {
   if (!v.IsString()) return fail(std::string("expected text"));
   return std::string(v.GetString(), v.GetStringLength());

@@ -49,7 +49,13 @@ template <class T>
 using ArgValue = typename ArgValueOf<T>::type;
 
 // A path: text, normalised (normal_path), so "lk/" names the link itself.
+// Always absolute: an empty path or one relative to the backend's working
+// folder is refused, so no call ever acts on the root or the working folder
+// by omission.
 struct PathArg {};
+// A path inside a folder the call names elsewhere: normalised only; the
+// command itself refuses one that leads outside that folder.
+struct RelPathArg {};
 // A file's new contents: any text, NUL included, taken as sent.
 struct FileText {};
 
@@ -59,6 +65,11 @@ struct ArgDecoder<std::string> {
 };
 template <>
 struct ArgDecoder<PathArg> {
+  using Value = std::string;
+  static Result<std::string> decode(const JsonValue& v);
+};
+template <>
+struct ArgDecoder<RelPathArg> {
   using Value = std::string;
   static Result<std::string> decode(const JsonValue& v);
 };

@@ -7,7 +7,9 @@
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
 #include "app/json_read.h"
+#include "core/archive/extract_journal.h"
 #include "core/ops/rename_journal.h"
+#include "core/ops/temporaries.h"
 
 namespace tessel {
 
@@ -23,7 +25,8 @@ Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads,
     : launch_args_(std::move(launch_args)),
       job_receiver_(std::move(jobs.second)),
       state_(std::move(jobs.first)),
-      pool_(pool_threads) {
+      pool_(pool_threads),
+      walks_(kWalkThreads) {
   register_all_commands(*this);
 }
 
@@ -34,12 +37,17 @@ Backend::~Backend() {
 
 void Backend::start() {
   if (worker_) return;
-  // A batch rename a killed process left half done is put right first.
+  // Work a killed process left half done is put right first: a batch
+  // rename, an extraction, temporary copies.
   recover_renames();
+  recover_extracts();
+  recover_temporaries();
   worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
 }
 
-void Backend::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+void Backend::add(std::string name, Handler handler, Lane lane) {
+  handlers_[std::move(name)] = Command{std::move(handler), lane};
+}
 
 void Backend::invoke(std::string name, std::string args_json, std::function<void(Reply)> reply) {
   invoke(std::move(name), std::move(args_json), std::move(reply), PartSink());
@@ -51,8 +59,9 @@ void Backend::invoke(std::string name, std::string args_json, std::function<void
     reply({false, not_handled_message(name)});
     return;
   }
-  const Handler* handler = &it->second;
-  pool_.submit([this, handler, name = std::move(name), args_json = std::move(args_json), reply = std::move(reply),
+  const Handler* handler = &it->second.handler;
+  ThreadPool& pool = it->second.lane == Lane::Walk ? walks_ : pool_;
+  pool.submit([this, handler, name = std::move(name), args_json = std::move(args_json), reply = std::move(reply),
                 parts = std::move(parts)] {
     rapidjson::Document doc;
     if (args_json.empty()) {

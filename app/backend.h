@@ -40,6 +40,13 @@ struct Call {
 using CommandResult = Result<std::string>;
 using Handler = std::function<CommandResult(const Call&)>;
 
+// Where a call runs. A walk (a folder's size, checksums, a comparison, the
+// archive tool) may take seconds or minutes; the few threads of its own
+// lane keep any number of them from taking every thread, so a call that
+// touches one item (stat, list_dir, read_text, …) is answered while they run.
+enum class Lane { Quick, Walk };
+inline constexpr size_t kWalkThreads = 4;
+
 // The answer of one call: `ok` with JSON text, or a message for the user.
 struct Reply {
   bool ok = false;
@@ -65,7 +72,10 @@ class Backend {
   void invoke(std::string name, std::string args_json, std::function<void(Reply)> reply, PartSink parts);
 
   // Blocks until every call under way has been answered.
-  void wait_idle() { pool_.wait_idle(); }
+  void wait_idle() {
+    walks_.wait_idle();
+    pool_.wait_idle();
+  }
 
   bool has_command(std::string_view name) const { return handlers_.count(std::string(name)) != 0; }
 
@@ -74,7 +84,7 @@ class Backend {
   const std::vector<std::string>& launch_args() const { return launch_args_; }
 
   // Registers a command body; used by the register_*_commands functions.
-  void add(std::string name, Handler handler);
+  void add(std::string name, Handler handler, Lane lane = Lane::Quick);
 
   // Threads that outlive their command (searches): stopped through `stop`
   // and joined when the backend ends. False when none could be started.
@@ -88,9 +98,14 @@ class Backend {
   JobChannel::Receiver job_receiver_;
   AppState state_;
   EventHub events_;
-  std::unordered_map<std::string, Handler> handlers_;
+  struct Command {
+    Handler handler;
+    Lane lane;
+  };
+  std::unordered_map<std::string, Command> handlers_;
   BackgroundThreads background_;  // stopped first in ~Backend, destroyed after the pool
   ThreadPool pool_;
+  ThreadPool walks_;  // the Walk lane
   // Last, so it stops first: the running job still reaches state_ and events_.
   std::unique_ptr<JobWorker> worker_;
 };

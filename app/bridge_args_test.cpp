@@ -88,6 +88,49 @@ TEST(BridgeArgs, NulInAPathOrNameIsRefusedBeforeAnythingIsTouched) {
   EXPECT_FALSE(present(victim + "/y"));
 }
 
+// Every path argument is absolute: an empty path used to mean "/" and a
+// relative one the backend's working folder. Run from a folder of their
+// own, none of these calls may touch it or the root.
+TEST(BridgeArgs, EmptyAndRelativePathsAreRefused) {
+  TempDir dir;
+  write_file(dir / "work/keep.txt", "mine");
+  write_file(dir / "src.txt", "copy me");
+  const std::string src = dir / "src.txt";
+  struct Case {
+    const char* command;
+    std::string args;
+    const char* argument;
+  };
+  const Case cases[] = {
+      {"stat", R"({"path":"."})", "path"},
+      {"stat", R"({"path":""})", "path"},
+      {"list_dir", R"({"path":"keep.txt/..","hidden":true})", "path"},
+      {"new_item", R"({"parent":"","name":"nonexist","folder":true})", "parent"},
+      {"new_item", R"({"parent":"sub","name":"nonexist","folder":false})", "parent"},
+      {"queue_job", R"({"spec":{"kind":"copy","sources":[")" + src + R"("],"dest":""}})", "spec"},
+      {"queue_job", R"({"spec":{"kind":"delete","sources":["keep.txt"]}})", "spec"},
+      {"write_text", R"({"path":"keep.txt","text":"boom","encoding":"UTF-8"})", "path"},
+      {"rename_many", R"({"pairs":[["keep.txt","gone.txt"]]})", "pairs"},
+      {"folder_size", R"({"path":""})", "path"},
+      {"conflicts", R"({"sources":[")" + src + R"("],"dest":"."})", "dest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    ProcessResult r = run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" call \"$3\" \"$4\"", "sh", dir / "work",
+                                   tessel_bin(), c.command, c.args});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string expected = "invalid arguments for command " + std::string(c.command) + ": argument " + c.argument;
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.find("a path can't be empty") != std::string::npos ||
+                r.err.find("expected an absolute path") != std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(testing::read_all(dir / "work/keep.txt"), "mine");
+  EXPECT_FALSE(present(dir / "work/src.txt"));
+  EXPECT_FALSE(present(dir / "work/nonexist"));
+  EXPECT_FALSE(present("/nonexist"));
+}
+
 // "x\xFF" (not UTF-8) and "x\uFFFD" are two files with two paths: listing
 // tells them apart and deleting one leaves the other.
 TEST(BridgeArgs, NamesThatAreNotUtf8TravelLosslessly) {

@@ -74,13 +74,19 @@ void JobWorker::run_one(uint64_t id, const JobSpec& spec) {
     current_ = nullptr;
   }
 
+  // The final state says what the operation did, not whether a cancel was
+  // asked for: a cancel that came after the work was done leaves it "done".
+  auto state_of = [](const std::optional<std::string>& error) {
+    return !error ? "done" : *error == kCancelled ? "cancelled" : "error";
+  };
   JobEvent last{id, label, "error", 0, 0, "", std::nullopt, std::nullopt, spec.dest};
   if (!outcome) {
     last.error = std::move(outcome).error();
+    last.state = state_of(last.error);
   } else {
     JobResult& r = outcome.value();
     if (r.record) last.undo = state_.undo_journal.push(label, std::move(*r.record));
-    last.state = flag->load() ? "cancelled" : r.error ? "error" : "done";
+    last.state = state_of(r.error);
     last.error = std::move(r.error);
     last.done = progress.done();
     last.total = progress.total();

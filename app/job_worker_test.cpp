@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -202,10 +203,10 @@ TEST_F(JobWorkerTest, CancelledWhileWaiting) {
   auto c = events.of(copy);
   EXPECT_NE(c[1].find("Measuring…"), std::string::npos);
   EXPECT_NE(c.back().find(R"("state":"cancelled","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos) << c.back();
-  EXPECT_NE(events.of(del).back().find(R"("state":"error","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos);
+  EXPECT_NE(events.of(del).back().find(R"("state":"cancelled","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos);
   auto t = events.of(trash).back();
-  EXPECT_NE(t.find(R"("state":"cancelled","done":0,"total":0,"current":"","error":null,"undo":{"id":)"), std::string::npos) << t;
-  EXPECT_FALSE(present(dir / "t.txt"));
+  EXPECT_NE(t.find(R"("state":"cancelled","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos) << t;
+  EXPECT_TRUE(present(dir / "t.txt"));
   EXPECT_TRUE(present(dir / "c.txt"));
   EXPECT_FALSE(present(dir / "dst/c.txt"));
 }
@@ -261,6 +262,48 @@ TEST_F(JobWorkerTest, CancelDuringABigCopy) {
   EXPECT_NE(last.find(R"("state":"cancelled",)"), std::string::npos) << last;
   EXPECT_NE(last.find(R"("total":1073741824,"current":"","error":"Cancelled","undo":null)"), std::string::npos) << last;
   EXPECT_FALSE(present(dir / "dst/huge.bin"));
+}
+
+// A cancel that comes once the work is done does not make it "cancelled":
+// the final state, the message and the undo entry follow what was done.
+TEST_F(JobWorkerTest, ACancelAfterTheLastItemLeavesTheJobDone) {
+  write_file(dir / "one.txt", "1");
+  write_file(dir / "two.txt", "2");
+  testing::make_dir(dir / "dst");
+  struct Case {
+    std::vector<std::string> sources;
+    const char* state;
+    const char* error;
+    bool second_copied;
+  };
+  const Case cases[] = {
+      // The only file is copied when its progress is reported: nothing is left to stop.
+      {{dir / "one.txt"}, "done", "null", false},
+      // With a second file to go, the cancel stops the job before it.
+      {{dir / "one.txt", dir / "two.txt"}, "cancelled", "\"Cancelled\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources.size());
+    std::filesystem::remove_all(dir / "dst");
+    testing::make_dir(dir / "dst");
+    Backend b({});
+    Events events(b);
+    std::atomic<uint64_t> id{0};
+    // Cancelled from the progress report of the first file, which is sent
+    // once that file is in place (the worker starts once the id is known).
+    events.on_event([&](const std::string& e) {
+      if (e.find(q(dir / "one.txt")) != std::string::npos) b.state().cancel(id.load());
+    });
+    std::string sources;
+    for (const auto& s : c.sources) sources += (sources.empty() ? "" : ",") + q(s);
+    id = queue(b, R"({"kind":"copy","sources":[)" + sources + R"(],"dest":)" + q(dir / "dst") + "}");
+    b.start();
+    auto last = events.of(id).back();
+    EXPECT_NE(last.find(std::string(R"("state":")") + c.state + R"(",)"), std::string::npos) << last;
+    EXPECT_NE(last.find(std::string(R"("error":)") + c.error + R"(,"undo":{)"), std::string::npos) << last;
+    EXPECT_EQ(read_all(dir / "dst/one.txt"), "1");
+    EXPECT_EQ(present(dir / "dst/two.txt"), c.second_copied);
+  }
 }
 
 TEST_F(JobWorkerTest, ConflictsAndNewItemCommands) {

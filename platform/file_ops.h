@@ -54,7 +54,8 @@ SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string&
 // there; finish() gives it the target's name, never replacing anything. So
 // no partial file ever carries the target's name: a full disk, a cancel or
 // a killed process leaves at most a hidden temporary file (none at all with
-// O_TMPFILE).
+// O_TMPFILE), which the next start removes (note_temporary_folder); on FAT
+// and exFAT it also carries the hidden attribute.
 class FileCopier {
  public:
   enum class Side { Source, Target };

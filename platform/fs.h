@@ -90,4 +90,8 @@ bool is_pseudo_filesystem(const std::string& folder);
 inline constexpr char kSeparator = '/';
 bool is_separator(char c);
 
+// True when `path` names an item from the root of the file system (on this
+// platform, it starts with "/"), not relative to a working folder.
+bool is_absolute_path(std::string_view path);
+
 }  // namespace tessel::platform

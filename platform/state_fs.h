@@ -39,4 +39,33 @@ SysResult<Ok> append_durable(const std::string& path, const std::string& bytes);
 // The whole content of a small file.
 SysResult<std::string> read_small_file(const std::string& path);
 
+// The content of a record this program wrote, or why it is not taken: it
+// must be a regular file (anything else is refused unopened, so a FIFO
+// never blocks) of at most `max_bytes`, owned by this user and writable by
+// no one else.
+Result<std::string, std::string> read_own_record(const std::string& path, uint64_t max_bytes);
+
+// Nothing when `folder` is a folder owned by this user that no one else can
+// write (what a record found there says can be trusted); else why not.
+std::optional<std::string> not_private_folder(const std::string& folder);
+
+// Appends `bytes` to `path` (made, private to the user, with its folder,
+// when missing) without waiting for the disk: what a process killed
+// afterwards wrote is still there for the next one.
+SysResult<Ok> append_record(const std::string& path, const std::string& bytes);
+
+// Before a hidden temporary copy is made in `folder`: this process notes
+// the folder (once) in its own record under the state folder, so that the
+// next start can remove what a killed process left there. Failures are
+// ignored: the copy goes ahead as it would without the note.
+void note_temporary_folder(const std::string& folder);
+
+// The record name note_temporary_folder writes for `who`.
+std::string temporary_folders_record(const ProcessIdentity& who);
+
+// Marks a file or folder hidden where a leading dot does not hide it
+// (the hidden attribute of FAT and exFAT volumes, where the kernel lets us
+// set it); elsewhere nothing happens.
+void mark_hidden(const std::string& path);
+
 }  // namespace tessel::platform

@@ -17,7 +17,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/trash.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel::testing {
@@ -159,6 +161,23 @@ class RpcChild {
   bool reaped_ = false;
   std::string buffer_;
 };
+
+// The items in the Trash that came from below one of `roots`: the trash
+// folders of the machine's other volumes may hold anything.
+inline std::vector<platform::TrashItem> trashed_from(const std::vector<std::string>& roots) {
+  std::vector<platform::TrashItem> out;
+  auto all = platform::list_trash();
+  if (!all) return out;
+  for (const auto& item : *all) {
+    for (const auto& root : roots) {
+      if (item.folder == root || item.folder.rfind(root + "/", 0) == 0) {
+        out.push_back(item);
+        break;
+      }
+    }
+  }
+  return out;
+}
 
 inline bool present(const std::string& path) {
   struct stat st;

@@ -39,7 +39,7 @@ void register_analysis_commands(Backend& backend) {
     if (!path) return fail(path.error());
     const std::atomic<bool> never{false};
     return to_json(measure_tree({*path}, never));
-  });
+  }, Lane::Walk);
 
   backend.add("checksums", [](const Call& call) -> CommandResult {
     auto path = call.args.get<PathArg>("path");
@@ -47,7 +47,7 @@ void register_analysis_commands(Backend& backend) {
     auto sums = checksums(*path);
     if (!sums) return fail(sums.error());
     return to_json(*sums);
-  });
+  }, Lane::Walk);
 
   backend.add("compare_dirs", [](const Call& call) -> CommandResult {
     auto args = call.args.decode<PathArg, PathArg, bool, bool>("left", "right", "recursive", "byContent");
@@ -56,7 +56,7 @@ void register_analysis_commands(Backend& backend) {
     auto rows = compare_dirs(left, right, recursive ? Recurse::Yes : Recurse::No,
                              by_content ? ByContent::Yes : ByContent::No);
     return rows_json(rows);
-  });
+  }, Lane::Walk);
 }
 
 }  // namespace tessel

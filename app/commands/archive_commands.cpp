@@ -12,7 +12,7 @@ void register_archive_commands(Backend& backend) {
     auto rows = archive_list(*path);
     if (!rows) return fail(rows.error());
     return to_json(*rows);
-  });
+  }, Lane::Walk);
 
   backend.add("extract_temp", [](const Call& call) -> CommandResult {
     auto args = call.args.decode<PathArg, std::string>("archive", "member");
@@ -21,7 +21,7 @@ void register_archive_commands(Backend& backend) {
     auto path = extract_temp(archive, member);
     if (!path) return fail(path.error());
     return to_json(*path);
-  });
+  }, Lane::Walk);
 }
 
 }  // namespace tessel

@@ -59,7 +59,7 @@ struct ArgDecoder<JobSpec> {
     }
     TESSEL_TRY(members, decode_field<std::vector<std::string>>(v, "members", {}));
     spec.members = std::move(members);
-    TESSEL_TRY(rels, decode_field<std::vector<PathArg>>(v, "rels", {}));
+    TESSEL_TRY(rels, decode_field<std::vector<RelPathArg>>(v, "rels", {}));
     spec.rels = std::move(rels);
     TESSEL_TRY(label, decode_field<std::string>(v, "label", ""));
     spec.label = std::move(label);

@@ -3,10 +3,12 @@
 #include <cerrno>
 
 #include "core/archive/archive_tool.h"
+#include "core/archive/extract_journal.h"
 #include "core/entries/entry.h"
 #include "core/errors/error_text.h"
 #include "core/text/utf8.h"
 #include "platform/archive_fs.h"
+#include "platform/state_fs.h"
 
 namespace tessel {
 
@@ -50,12 +52,9 @@ void report(const ArchiveProgress& progress, const std::string& path) {
 
 }  // namespace
 
-namespace {
-
-// Moves the extracted items of `from` into the existing folder `into`.
-// Answers the failure's message; `added` and `replaced` say what was done.
-std::optional<std::string> place_into(const std::string& from, const std::string& into, const RetireExisting& retire,
-                                      std::vector<std::string>& added, std::vector<std::string>& replaced) {
+std::optional<std::string> place_extracted(const std::string& from, const std::string& into,
+                                           const RetireExisting& retire, std::vector<std::string>& added,
+                                           std::vector<std::string>& replaced) {
   auto reader = platform::FolderReader::open(from);
   if (!reader) return error_text(reader.error());
   std::vector<std::string> names;
@@ -70,7 +69,7 @@ std::optional<std::string> place_into(const std::string& from, const std::string
     if (there) {
       auto mine = platform::node_info(source, platform::FollowLinks::No);
       if (mine && mine->type == platform::NodeType::Folder && there->type == platform::NodeType::Folder) {
-        if (auto failed = place_into(source, target, retire, added, replaced)) return failed;
+        if (auto failed = place_extracted(source, target, retire, added, replaced)) return failed;
         continue;
       }
       if (!retire) return "Extract failed: " + lossy_utf8(target) + " already exists.";
@@ -84,8 +83,6 @@ std::optional<std::string> place_into(const std::string& from, const std::string
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
@@ -103,12 +100,18 @@ Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, c
   // that putting the result in place is renaming.
   std::string staging;
   if (existed) {
+    // What a killed extraction left in this folder is put right first.
+    recover_extracts({normal_path(*dest)});
     staging = platform::unused_name(*dest, ".tessel-extract-", "");
   } else {
     if (auto made = platform::make_folders(*parts.parent); !made) return fail(error_text(made.error()));
     staging = platform::unused_name(*parts.parent, ".tessel-extract-", *parts.name);
   }
+  // Recorded before the folder is made, so that no hidden folder is ever
+  // left without a record of it.
+  ExtractJournal journal(normal_path(staging), normal_path(*dest), existed);
   if (auto made = platform::make_folder(staging); !made) return fail(error_text(made.error()));
+  platform::mark_hidden(staging);
   struct RemoveAfter {
     std::string path;
     ~RemoveAfter() {
@@ -132,7 +135,8 @@ Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, c
     outcome.created = *dest;
     return outcome;
   }
-  auto failed = place_into(staging, *dest, retire, outcome.added, outcome.replaced);
+  journal.placing();
+  auto failed = place_extracted(staging, *dest, retire, outcome.added, outcome.replaced);
   if (!failed) return outcome;
   // Put everything back as it was: what was placed goes (it came from the
   // archive), what was retired comes back. Should that fail too, what was

@@ -41,6 +41,14 @@ using RetireExisting = std::function<Result<Ok>(const std::string& path)>;
 // `retire` when placing extracted items fails part-way).
 using BringBack = std::function<Result<Ok>(const std::vector<std::string>& paths)>;
 
+// Moves the extracted items of the folder `from` into the existing folder
+// `into`: a folder into a folder of the same name item by item, anything
+// else whole, an item already there going through `retire` first. Answers
+// the failure's message; `added` and `replaced` say what was done.
+std::optional<std::string> place_extracted(const std::string& from, const std::string& into,
+                                           const RetireExisting& retire, std::vector<std::string>& added,
+                                           std::vector<std::string>& replaced);
+
 // Extracts `members` (all when empty) of sources[0] into `dest`. The tool
 // writes into a new hidden folder on the target's file system (beside a
 // new target, inside an existing one), bounded by the free space; only a
@@ -54,7 +62,9 @@ using BringBack = std::function<Result<Ok>(const std::vector<std::string>& paths
 // bound included), a failure of `retire`. On every failure, and on cancel
 // (which kills the tool; the outcome then carries "Cancelled" and nothing
 // else), the hidden folder is removed, what was placed is removed and what
-// was retired is brought back: nothing of the user's is changed.
+// was retired is brought back: nothing of the user's is changed. The work is
+// recorded (ExtractJournal) so that a killed process's is put right by the
+// next one; an extraction into `dest` first puts right any such work there.
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
                                       const ArchiveProgress& progress, const RetireExisting& retire = {},

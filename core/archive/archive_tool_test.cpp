@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,22 @@ TEST(ArchiveList, TarGzWithLinksAndAwkwardNames) {
   EXPECT_EQ(paths_of(*rows),
             (std::vector<std::string>{"dir", "dir/na me \xC3\xA9t\xC3\xA9.txt", "soft", "br[a].txt", "hard"}));
   EXPECT_TRUE((*rows)[0].is_dir);
+}
+
+// The tool prints a backslash, a line break or a byte it can't show as an
+// escape; each row names the member as the archive holds it, and no folder
+// is made up from a backslash.
+TEST(ArchiveList, NamesWithBackslashesAndControlCharacters) {
+  TempDir dir;
+  write_file(dir / "src/a\\b", "1");
+  write_file(dir / "src/x\ny", "2");
+  write_file(dir / "src/tab\there", "3");
+  sh("cd \"$1/src\" && bsdtar -cf ../odd.tar 'a\\b' \"$(printf 'x\\ny')\" \"$(printf 'tab\\there')\"", dir.path());
+  auto rows = archive_list(dir / "odd.tar");
+  ASSERT_TRUE(rows) << rows.error();
+  auto paths = paths_of(*rows);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"a\\b", "tab\there", "x\ny"}));
 }
 
 TEST(ArchiveList, ToolThatCannotStart) {

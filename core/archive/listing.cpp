@@ -30,6 +30,33 @@ std::string_view cut_before(std::string_view s, std::string_view marker) {
   return at == std::string_view::npos ? s : s.substr(0, at);
 }
 
+// The tool prints a name's backslash as "\\", a control character as "\n",
+// "\t"… and any other byte it can't print as "\" and three octal digits:
+// back to the bytes the archive holds.
+std::string unescape_name(std::string_view shown) {
+  std::string out;
+  out.reserve(shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    char c = shown[i];
+    if (c != '\\' || i + 1 == shown.size()) {
+      out.push_back(c);
+      continue;
+    }
+    char e = shown[i + 1];
+    auto octal = [](char d) { return d >= '0' && d <= '7'; };
+    if (i + 3 < shown.size() && octal(e) && octal(shown[i + 2]) && octal(shown[i + 3])) {
+      out.push_back(static_cast<char>(((e - '0') << 6) | ((shown[i + 2] - '0') << 3) | (shown[i + 3] - '0')));
+      i += 3;
+      continue;
+    }
+    static constexpr std::string_view kFrom = "\\abfnrtv", kTo = "\\\a\b\f\n\r\t\v";
+    size_t k = kFrom.find(e);
+    out.push_back(k == std::string_view::npos ? e : kTo[k]);
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<ArchiveRow> parse_listing_line(std::string_view line) {
@@ -50,8 +77,7 @@ std::optional<ArchiveRow> parse_listing_line(std::string_view line) {
   ArchiveRow row;
   row.is_dir = fields[0].substr(0, 1) == "d" || name.back() == '/';
   row.size = parse_size(fields[4]);
-  row.path = std::string(name);
-  std::replace(row.path.begin(), row.path.end(), '\\', '/');
+  row.path = lossy_utf8(unescape_name(name));
   while (!row.path.empty() && row.path.back() == '/') row.path.pop_back();
   row.modified = std::string(fields[5]) + " " + std::string(fields[6]) + " " + std::string(fields[7]);
   return row;

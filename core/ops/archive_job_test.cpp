@@ -16,6 +16,7 @@ namespace {
 using testing::present;
 using testing::read_all;
 using testing::TempDir;
+using testing::trashed_from;
 using testing::write_file;
 
 JobOutcome run(const JobSpec& spec) {
@@ -43,10 +44,9 @@ TEST_F(ArchiveJobs, CompressJournalsTheZipAndTrashesAFileItReplaces) {
   EXPECT_EQ(std::get<CreateRecord>(*outcome->record).path, dir / "out.zip");
   EXPECT_NE(read_all(dir / "out.zip"), "an older file the user kept here");
 
-  auto trash = platform::list_trash();
-  ASSERT_TRUE(trash);
-  ASSERT_EQ(trash->size(), 1u);
-  EXPECT_EQ((*trash)[0].name, "out.zip");
+  auto trash = trashed_from({dir.path()});
+  ASSERT_EQ(trash.size(), 1u);
+  EXPECT_EQ(trash[0].name, "out.zip");
 }
 
 TEST_F(ArchiveJobs, ExtractJournalsTheFolderItMade) {
@@ -124,13 +124,13 @@ TEST_F(ArchiveJobs, ExtractIntoAnExistingFolderCanBeUndone) {
   std::vector<std::string> created = record.created;
   std::sort(created.begin(), created.end());
   EXPECT_EQ(created, (std::vector<std::string>{dir / "dest/a.txt", dir / "dest/b.txt", dir / "dest/keep/new.txt"}));
-  ASSERT_EQ(platform::list_trash()->size(), 1u);
+  ASSERT_EQ(trashed_from({dir.path()}).size(), 1u);
 
   EXPECT_EQ(*undo_record(*done->record), "Removed 3 copies");
   EXPECT_EQ(read_all(dir / "dest/a.txt"), "mine");
   EXPECT_EQ(names_in(dir / "dest"), (std::vector<std::string>{"a.txt", "keep"}));
   EXPECT_EQ(names_in(dir / "dest/keep"), std::vector<std::string>{"old.txt"});
-  EXPECT_TRUE(platform::list_trash()->empty());
+  EXPECT_TRUE(trashed_from({dir.path()}).empty());
 }
 
 // A disk that fills up (a zip bomb) while extracting over the user's items:
@@ -154,7 +154,7 @@ TEST_F(ArchiveJobs, AFailedExtractChangesNothing) {
   EXPECT_EQ(read_all(vol.path() + "/dest/a.txt"), "mine");
   EXPECT_EQ(names_in(vol.path()), std::vector<std::string>{"dest"});
   EXPECT_EQ(names_in(vol.path() + "/dest"), std::vector<std::string>{"a.txt"});
-  EXPECT_TRUE(platform::list_trash()->empty());
+  EXPECT_TRUE(trashed_from({dir.path(), vol.path()}).empty());
 }
 
 }  // namespace

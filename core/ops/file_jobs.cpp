@@ -102,9 +102,13 @@ JobResult move_job(const std::vector<std::string>& sources, const std::string& d
   return done(std::nullopt);
 }
 
-JobResult trash_job(const std::vector<std::string>& sources) {
+JobResult trash_job(const std::vector<std::string>& sources, const std::atomic<bool>* cancel) {
   TrashRecord record;
   for (const auto& source : sources) {
+    if (cancel && cancel->load()) {
+      if (record.paths.empty()) return JobResult{std::nullopt, std::string(kCancelled)};
+      return JobResult{UndoRecord(std::move(record)), std::string(kCancelled)};
+    }
     auto trashed = platform::move_to_trash(source);
     if (!trashed) {
       return JobResult{UndoRecord(std::move(record)),

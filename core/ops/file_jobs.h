@@ -3,6 +3,7 @@
 // makes before it queues a copy or move.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,8 +31,9 @@ JobResult copy_job(const std::vector<std::string>& sources, const std::string& d
                    JobProgress& progress);
 JobResult move_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
                    JobProgress& progress);
-// Never checks the cancel flag and never advances progress.
-JobResult trash_job(const std::vector<std::string>& sources);
+// Stops before the next item once `cancel` is set ("Cancelled"); never
+// advances progress.
+JobResult trash_job(const std::vector<std::string>& sources, const std::atomic<bool>* cancel = nullptr);
 // Removes each source for good; `weights[i]` is what removing source i adds
 // to done (its measured bytes). Every failure is a hard failure.
 JobOutcome delete_job(const std::vector<std::string>& sources, const std::vector<uint64_t>& weights,

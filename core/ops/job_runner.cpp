@@ -3,6 +3,7 @@
 #include "core/measure/measure_tree.h"
 #include "core/ops/delete_measure.h"
 #include "core/ops/file_jobs.h"
+#include "core/ops/temporaries.h"
 
 namespace tessel {
 
@@ -60,11 +61,14 @@ std::optional<std::string> precheck(const JobSpec& spec) {
 
 JobOutcome run_job(const JobSpec& spec, const JobMeasure& measure, JobProgress& progress) {
   if (auto failure = precheck(spec)) return fail(std::move(*failure));
+  // Hidden copies a killed process left (where a file system has no files
+  // without a name) go before new ones are made.
+  if (spec.kind == JobKind::Copy || spec.kind == JobKind::Move || spec.kind == JobKind::Sync) recover_temporaries();
   const ConflictPolicy policy = spec.policy.value_or(ConflictPolicy::KeepBoth);
   switch (spec.kind) {
     case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress);
     case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress);
-    case JobKind::Trash: return trash_job(spec.sources);
+    case JobKind::Trash: return trash_job(spec.sources, &progress.cancel_flag());
     case JobKind::Delete:
       // Nothing is removed when a source holds another mounted drive.
       if (measure.refusal) return fail(*measure.refusal);

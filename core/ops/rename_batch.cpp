@@ -86,14 +86,14 @@ std::pair<RenameRecord, std::optional<std::string>> rename_batch(const RenamePai
   }
 
   std::vector<Planned> plan;
-  const std::string temp_prefix = ".tessel-rename-" + std::to_string(platform::process_id()) + "-";
+  const std::string prefix = temp_prefix(platform::process_id());
   for (const auto& [path, name] : pairs) {
     std::string parent = parent_folder(path);
     std::string current = last_component(path);
     if (parent.empty() || current.empty()) return {record, "Can't rename " + lossy_utf8(path)};
     std::string to = join_path(parent, name);
     if (same_path(to, path) && current == name) continue;  // nothing to do
-    std::string temp = join_path(parent, temp_prefix + std::to_string(plan.size()));
+    std::string temp = join_path(parent, prefix + std::to_string(plan.size()));
     plan.push_back(Planned{path, std::move(to), std::move(temp), name});
   }
   // A batch killed earlier in one of these folders is put right first, so

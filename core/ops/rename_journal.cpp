@@ -1,12 +1,12 @@
 #include "core/ops/rename_journal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <unordered_set>
 
 #include "core/entries/entry.h"
 #include "core/ops/op_paths.h"
+#include "core/ops/state_records.h"
 #include "platform/file_ops.h"
 #include "platform/state_fs.h"
 
@@ -14,30 +14,9 @@ namespace tessel {
 
 namespace {
 
+constexpr const char* kKind = "rename";
 constexpr const char* kHeader = "tessel-rename 1\n";
 constexpr const char* kSecondPass = "second pass\n";
-
-// Paths are bytes: each is written as its length, ":", the bytes and "\n".
-void put_field(std::string& out, const std::string& value) {
-  out += std::to_string(value.size());
-  out += ':';
-  out += value;
-  out += '\n';
-}
-
-std::optional<std::string> take_field(const std::string& in, size_t& at) {
-  size_t colon = in.find(':', at);
-  if (colon == std::string::npos || colon == at || colon - at > 12) return std::nullopt;
-  size_t len = 0;
-  for (size_t i = at; i < colon; ++i) {
-    if (in[i] < '0' || in[i] > '9') return std::nullopt;
-    len = len * 10 + static_cast<size_t>(in[i] - '0');
-  }
-  if (colon + 1 + len + 1 > in.size() || in[colon + 1 + len] != '\n') return std::nullopt;
-  std::string value = in.substr(colon + 1, len);
-  at = colon + 1 + len + 1;
-  return value;
-}
 
 struct Recorded {
   std::vector<RenameStep> steps;
@@ -51,9 +30,11 @@ std::optional<Recorded> parse(const std::string& text) {
   if (text.compare(0, header.size(), header) != 0) return std::nullopt;
   size_t at = header.size();
   auto count = take_field(text, at);
-  if (!count) return std::nullopt;
+  if (!count || count->empty() || count->size() > 12) return std::nullopt;
   Recorded r;
   size_t n = std::strtoull(count->c_str(), nullptr, 10);
+  // Each step takes at least six bytes: a count past that is not ours.
+  if (n > text.size() / 6) return std::nullopt;
   for (size_t i = 0; i < n; ++i) {
     auto from = take_field(text, at);
     auto temp = from ? take_field(text, at) : std::nullopt;
@@ -65,26 +46,39 @@ std::optional<Recorded> parse(const std::string& text) {
   return r;
 }
 
-// A record's file name: "rename-<pid>-<start>-<n>.journal", naming the
-// process that owns the batch.
-std::string file_name(const platform::ProcessIdentity& who, uint64_t n) {
-  return "rename-" + std::to_string(who.pid) + "-" + std::to_string(who.start) + "-" + std::to_string(n) + ".journal";
-}
-
-std::optional<platform::ProcessIdentity> owner_of(const std::string& name) {
-  const std::string prefix = "rename-", suffix = ".journal";
-  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+// A temporary name a batch gives: ".tessel-rename-<pid>-<n>".
+std::optional<std::string> temporary_pid(const std::string& name) {
+  const std::string prefix = ".tessel-rename-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size()) return std::nullopt;
+  std::string pid = name.substr(prefix.size(), dash - prefix.size());
+  if (pid.find_first_not_of("0123456789") != std::string::npos ||
+      name.find_first_not_of("0123456789", dash + 1) != std::string::npos) {
     return std::nullopt;
   }
-  std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  size_t a = middle.find('-'), b = a == std::string::npos ? a : middle.find('-', a + 1);
-  if (b == std::string::npos) return std::nullopt;
-  return platform::ProcessIdentity{std::strtoull(middle.substr(0, a).c_str(), nullptr, 10),
-                                   std::strtoull(middle.substr(a + 1, b - a - 1).c_str(), nullptr, 10)};
+  return pid;
 }
 
-std::atomic<uint64_t> g_counter{0};
+// Why the recorded plan is not one this program makes, or nothing: every
+// step keeps its item in one folder (plain absolute paths, no ".."), under
+// a temporary name of one and the same process. (The record itself may
+// have been taken over by a process that died while repairing it, so its
+// name need not name that process.)
+std::optional<std::string> untrusted(const Recorded& r) {
+  std::optional<std::string> batch_pid;
+  for (const auto& s : r.steps) {
+    if (!is_plain_absolute(s.from) || !is_plain_absolute(s.temp) || !is_plain_absolute(s.to)) {
+      return "a path that is not a plain absolute path";
+    }
+    const std::string folder = parent_folder(s.from);
+    if (parent_folder(s.temp) != folder || parent_folder(s.to) != folder) return "a step that leaves its folder";
+    auto pid = temporary_pid(last_component(s.temp));
+    if (!pid || (batch_pid && *pid != *batch_pid)) return "a temporary name that is not one of Tessel's";
+    batch_pid = pid;
+  }
+  return std::nullopt;
+}
 
 void repair(const Recorded& r) {
   if (r.second_pass) {
@@ -108,6 +102,8 @@ bool touches(const Recorded& r, const std::vector<std::string>& folders) {
 
 }  // namespace
 
+std::string temp_prefix(uint64_t pid) { return ".tessel-rename-" + std::to_string(pid) + "-"; }
+
 void put_back_from_temp(const std::string& temp, const std::string& from) {
   auto back = platform::rename_no_replace(temp, from);
   if (back || back.error().kind != platform::ErrorKind::AlreadyExists) return;
@@ -122,7 +118,10 @@ RenameJournal::RenameJournal(const std::vector<RenameStep>& steps) {
     put_field(text, s.temp);
     put_field(text, s.to);
   }
-  std::string path = join_path(platform::state_folder(), file_name(platform::this_process(), ++g_counter));
+  // A plan too big to be read back runs without a record, as when the
+  // state folder can't be written.
+  if (text.size() > kMaxRecordBytes) return;
+  std::string path = join_path(platform::state_folder(), new_record_name(kKind));
   if (platform::write_durable(path, text)) path_ = std::move(path);
 }
 
@@ -135,29 +134,19 @@ void RenameJournal::first_pass_done() {
 }
 
 void recover_renames(const std::vector<std::string>& folders) {
-  const std::string folder = platform::state_folder();
-  auto reader = platform::FolderReader::open(folder);
-  if (!reader) return;
-  std::vector<std::string> names;
-  while (auto item = (*reader)->next()) {
-    if (*item) names.push_back(item->value());
-  }
-  const platform::ProcessIdentity me = platform::this_process();
-  for (const auto& name : names) {
-    auto owner = owner_of(name);
-    if (!owner || platform::process_running(*owner)) continue;
-    const std::string path = join_path(folder, name);
-    auto text = platform::read_small_file(path);
-    if (!text) continue;
-    auto recorded = parse(*text);
-    if (recorded && !touches(*recorded, folders)) continue;
-    // Claimed by renaming it to this process's name: another process
-    // repairing at the same time finds it gone, and should this one die
-    // while repairing, the next one finds it again.
-    const std::string claimed = join_path(folder, file_name(me, ++g_counter));
-    if (!platform::rename_no_replace(path, claimed)) continue;
+  for (const auto& record : dead_records(kKind)) {
+    auto recorded = parse(record.text);
+    if (recorded) {
+      if (auto why = untrusted(*recorded)) {
+        discard_record(record.path, "it holds " + *why);
+        continue;
+      }
+      if (!touches(*recorded, folders)) continue;
+    }
+    auto claimed = claim_record(record, kKind);
+    if (!claimed) continue;
     if (recorded) repair(*recorded);
-    (void)platform::remove_file(claimed);
+    (void)platform::remove_file(*claimed);
   }
 }
 

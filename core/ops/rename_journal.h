@@ -9,6 +9,7 @@
 // name), since by then every old name may be another item's new one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class RenameJournal {
 // Finishes or rolls back every recorded batch whose process is gone; with
 // `folders`, only the batches that rename something in one of them.
 void recover_renames(const std::vector<std::string>& folders = {});
+
+// The start of the temporary names a batch of process `pid` gives its items.
+std::string temp_prefix(uint64_t pid);
 
 // Gives an item under its temporary name its old name again; should that
 // name be taken meanwhile, the first free "name (n)" beside it, rather than

@@ -96,12 +96,10 @@ TEST_F(UndoTest, TheNewestOfTwoTrashedItemsComesBack) {
   ASSERT_TRUE(trash_job({dir / "same.txt"}).error == std::nullopt);
   write_file(dir / "same.txt", "second");
   auto second = trash_job({dir / "same.txt"});
-  auto listed = platform::list_trash();
-  ASSERT_TRUE(listed);
-  ASSERT_EQ(listed->size(), 2u);
+  ASSERT_EQ(testing::trashed_from({dir.path()}).size(), 2u);
   EXPECT_EQ(*undo_record(*second.record), "Restored 1 item from the Trash");
   EXPECT_EQ(read_all(dir / "same.txt"), "second");
-  ASSERT_EQ(platform::list_trash()->size(), 1u);
+  ASSERT_EQ(testing::trashed_from({dir.path()}).size(), 1u);
 }
 
 TEST_F(UndoTest, CopyUndoRemovesCopiesLastFirst) {
@@ -143,10 +141,8 @@ TEST_F(UndoTest, ChangedCopiesGoToTheTrash) {
   EXPECT_EQ(*undo_record(record), "Removed 5 copies");
   for (const char* name : {"edited.txt", "renewed.txt", "deep", "added"}) EXPECT_FALSE(present(dir / "dst" + "/" + name));
   EXPECT_EQ(read_all(dir / "dst/untouched.txt"), "older");  // the copy deleted, the older one back
-  auto trash = platform::list_trash();
-  ASSERT_TRUE(trash);
   std::vector<std::string> names;
-  for (const auto& item : *trash) names.push_back(item.name);
+  for (const auto& item : testing::trashed_from({dir.path()})) names.push_back(item.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"added", "deep", "edited.txt", "renewed.txt"}));
   EXPECT_EQ(read_all(home.trash() + "/files/edited.txt"), "mine");
@@ -165,10 +161,10 @@ TEST_F(UndoTest, AChangedReplacingCopyStillBringsTheOldItemBack) {
   write_file(dir / "dst/x.txt", "edited");
   EXPECT_EQ(*undo_record(record), "Removed 1 copy");
   EXPECT_EQ(read_all(dir / "dst/x.txt"), "older");
-  auto trash = platform::list_trash();
-  ASSERT_EQ(trash->size(), 1u);
+  auto trash = testing::trashed_from({dir.path()});
+  ASSERT_EQ(trash.size(), 1u);
   // The trashed copy's file is the info file's name without ".trashinfo".
-  std::string id = (*trash)[0].id;
+  std::string id = trash[0].id;
   std::string file = id.substr(id.rfind('/') + 1);
   file.resize(file.size() - std::string(".trashinfo").size());
   EXPECT_EQ(read_all(home.trash() + "/files/" + file), "edited");

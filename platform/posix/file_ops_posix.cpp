@@ -19,6 +19,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/posix/read_file_posix.h"
+#include "platform/state_fs.h"
 
 namespace tessel::platform {
 
@@ -187,11 +188,17 @@ SysResult<std::pair<int, std::string>> open_unfinished(const std::string& folder
   // No such files here (EOPNOTSUPP, or EISDIR/EINVAL from older kernels
   // and file systems); a missing or refused folder fails as it is.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(error_from_code(errno));
+  // Noted before the name is made, so that a killed process's copy is
+  // found by the next start (no name is ever made without the note).
+  note_temporary_folder(folder);
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0;; ++attempt) {
     std::string temp = folder + "/.tessel-copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return std::pair<int, std::string>(fd, std::move(temp));
+    if (fd >= 0) {
+      mark_hidden(temp);
+      return std::pair<int, std::string>(fd, std::move(temp));
+    }
     if (errno != EEXIST || attempt > 100) return fail(error_from_code(errno));
   }
 }

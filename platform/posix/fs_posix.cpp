@@ -43,6 +43,8 @@ SysError error_with_text(std::string text) {
 
 bool is_separator(char c) { return c == '/'; }
 
+bool is_absolute_path(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
 namespace {
 
 FileTime to_file_time(const struct statx_timestamp& t, bool known) {

@@ -129,11 +129,15 @@ SysResult<ProgramOutput> run_program(const std::string& program, const std::vect
   null_in.fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_in.fd < 0) return fail(error_from_code(errno));
 
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) return fail(error_from_code(errno));
   if (pid == 0) {
     // In the child: only async-signal-safe calls from here to execve.
     setpgid(0, 0);
+    // The tool ends with the thread that waits for it (and so with a killed
+    // process): it never writes on after its work has been put right.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || getppid() != parent) _exit(127);
     if (dup2(null_in.fd, 0) < 0 || dup2(out_w.fd, 1) < 0 || dup2(err_w.fd, 2) < 0) child_fail(rep_w.fd, errno);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);

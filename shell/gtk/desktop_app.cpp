@@ -63,6 +63,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
   for (int i = 1; i < argc; ++i) paths.push_back(gtk::path_of_argument(argv[i], cwd ? cwd : ""));
   g_strfreev(argv);
   auto requests = gtk::show_requests(paths, gtk::ShowMode::Open);
+  if (gtk::cap_tabs(requests)) g_application_command_line_printerr(line, "%s\n", gtk::kShowLimitMessage);
   if (!desktop->window) return desktop->open(GTK_APPLICATION(app), requests);
   desktop->window->show(requests, true);
   desktop->window->present("");

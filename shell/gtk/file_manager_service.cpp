@@ -54,7 +54,9 @@ void FileManagerService::call(const char* method, GVariant* parameters, GDBusMet
   std::vector<std::string> paths;
   std::vector<std::string> refused;
   const gchar* uri = nullptr;
+  size_t given = 0;
   while (g_variant_iter_next(uris, "&s", &uri)) {
+    if (++given > kMaxShowItems) continue;
     // Only local files: the caller is told about anything else.
     if (auto path = local_path_of_uri(uri)) {
       paths.push_back(*path);
@@ -69,7 +71,14 @@ void FileManagerService::call(const char* method, GVariant* parameters, GDBusMet
                                                   message.c_str());
     return;
   }
-  show_(show_requests(paths, mode), startup_id ? startup_id : "");
+  auto requests = show_requests(paths, mode);
+  const bool capped = cap_tabs(requests) || given > kMaxShowItems;
+  show_(requests, startup_id ? startup_id : "");
+  if (capped) {
+    g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED,
+                                                  kShowLimitMessage);
+    return;
+  }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 

@@ -65,6 +65,12 @@ std::vector<ShowRequest> show_requests(const std::vector<std::string>& paths, Sh
   return out;
 }
 
+bool cap_tabs(std::vector<ShowRequest>& requests) {
+  if (requests.size() <= kMaxShowTabs) return false;
+  requests.resize(kMaxShowTabs);
+  return true;
+}
+
 std::string request_json(const ShowRequest& request, bool new_tab) {
   // Names that are not UTF-8 are shown with U+FFFD, as launch_args does.
   JsonText text;

@@ -38,6 +38,17 @@ std::string path_of_argument(const std::string& arg, const std::string& cwd);
 // that follow each other share one request.
 std::vector<ShowRequest> show_requests(const std::vector<std::string>& paths, ShowMode mode);
 
+// What one call from another program may ask for: any program on the
+// session bus can call, and each tab costs the page a listing. Past these,
+// the rest is refused with kShowLimitMessage.
+inline constexpr size_t kMaxShowItems = 100;
+inline constexpr size_t kMaxShowTabs = 20;
+inline constexpr const char* kShowLimitMessage =
+    "Tessel shows at most 100 items and opens at most 20 folders at once; the rest were not shown.";
+
+// Keeps the first kMaxShowTabs requests; true when some were dropped.
+bool cap_tabs(std::vector<ShowRequest>& requests);
+
 // A request as the page's JSON: {"path":…,"select":[…],"newTab":…}.
 std::string request_json(const ShowRequest& request, bool new_tab);
 

@@ -14,8 +14,8 @@ namespace tessel::http {
 
 // Answers GET/HEAD for `path`: 200 with the whole file, 206 for one range
 // (so media players can seek), 416 past the end, 404/403 when it cannot be
-// served. Every answer carries `Content-Security-Policy: sandbox` and
-// `X-Content-Type-Options: nosniff`.
+// served. Every answer carries the file policy (kFileCsp: sandboxed, no
+// other host contacted) and `X-Content-Type-Options: nosniff`.
 void answer_file(const httplib::Request& req, httplib::Response& res, const std::string& path);
 
 // Routes GET/HEAD `PREFIX/<percent-encoded absolute path>` to answer_file.

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shell/http/request_head.h"
+
 namespace tessel::http {
 
 namespace {
@@ -30,6 +32,7 @@ constexpr int kIoWaitMs = 5000;
 struct ConnectionMark {
   bool trusted = false;
   bool close = false;
+  bool body_too_large = false;
 };
 thread_local ConnectionMark* t_mark = nullptr;
 
@@ -67,27 +70,28 @@ void address_of(int fd, bool peer, std::string& ip, int& port) {
 // A connection as the library reads and writes it: first the bytes the gate
 // already read (the whole head, maybe more), then the socket, each wait
 // bounded, and nothing read after the request's deadline.
+// A body sent in chunks has no length up front: the bytes read past the
+// head are counted, and reading stops once they pass `body_limit` (the
+// request then fails and is answered 413).
 class GateStream final : public httplib::Stream {
  public:
-  GateStream(int fd, std::string pending, Clock::time_point deadline)
-      : fd_(fd), buffer_(std::move(pending)), deadline_(deadline) {}
+  GateStream(int fd, std::string pending, Clock::time_point deadline, size_t body_limit, bool* too_large)
+      : fd_(fd), buffer_(std::move(pending)), deadline_(deadline), too_large_(too_large) {
+    if (is_chunked(buffer_)) allowed_ = head_length(buffer_).value_or(0) + body_limit;
+  }
 
   bool is_readable() const override { return pos_ < buffer_.size() || wait_for(fd_, POLLIN, wait_ms()); }
   bool is_writable() const override { return wait_for(fd_, POLLOUT, kIoWaitMs); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (pos_ < buffer_.size()) {
-      size_t n = std::min(size, buffer_.size() - pos_);
-      std::memcpy(ptr, buffer_.data() + pos_, n);
-      pos_ += n;
-      return static_cast<ssize_t>(n);
+    if (read_ >= allowed_) {
+      *too_large_ = true;
+      return -1;
     }
-    for (;;) {
-      if (!wait_for(fd_, POLLIN, wait_ms())) return -1;
-      ssize_t n = ::recv(fd_, ptr, size, MSG_DONTWAIT);
-      if (n >= 0) return n;
-      if (errno != EINTR && errno != EAGAIN) return -1;
-    }
+    size = std::min(size, allowed_ - read_);
+    ssize_t n = read_some(ptr, size);
+    if (n > 0) read_ += static_cast<size_t>(n);
+    return n;
   }
 
   ssize_t write(const char* ptr, size_t size) override {
@@ -107,6 +111,21 @@ class GateStream final : public httplib::Stream {
   std::string unread() const { return buffer_.substr(pos_); }
 
  private:
+  ssize_t read_some(char* ptr, size_t size) {
+    if (pos_ < buffer_.size()) {
+      size_t n = std::min(size, buffer_.size() - pos_);
+      std::memcpy(ptr, buffer_.data() + pos_, n);
+      pos_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    for (;;) {
+      if (!wait_for(fd_, POLLIN, wait_ms())) return -1;
+      ssize_t n = ::recv(fd_, ptr, size, MSG_DONTWAIT);
+      if (n >= 0) return n;
+      if (errno != EINTR && errno != EAGAIN) return -1;
+    }
+  }
+
   int wait_ms() const {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, kIoWaitMs));
@@ -116,6 +135,9 @@ class GateStream final : public httplib::Stream {
   std::string buffer_;
   size_t pos_ = 0;
   Clock::time_point deadline_;
+  bool* too_large_;
+  size_t read_ = 0;
+  size_t allowed_ = SIZE_MAX;
 };
 
 }  // namespace
@@ -295,6 +317,12 @@ class RequestGate {
   }
 
   void dispatch(Waiting w) {
+    const size_t head = head_length(w.buffer).value_or(w.buffer.size());
+    if (auto refusal = refuse_head(std::string_view(w.buffer).substr(0, head))) {
+      answer_and_close(w.fd, *refusal);
+      return;
+    }
+    w.buffer = drop_unusable_ranges(w.buffer.substr(0, head)) + w.buffer.substr(head);
     GatedServer* server = &server_;
     server_.workers_.enqueue([server, fd = w.fd, buffer = std::move(w.buffer), trusted = w.trusted]() mutable {
       server->serve_one(fd, std::move(buffer), trusted);
@@ -338,6 +366,7 @@ GatedServer::GatedServer() : workers_(kWorkers) {
   // be taken for the next one: the connection ends instead.
   // Called just before each answer's headers are written.
   set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (t_mark && t_mark->body_too_large) res.status = 413;
     if (res.status < 400) return;
     close_connection_after();
     if (!res.has_header("Connection")) res.set_header("Connection", "close");
@@ -365,7 +394,8 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
 void GatedServer::serve_one(int fd, std::string pending, bool trusted) {
   ConnectionMark mark{trusted, false};
   t_mark = &mark;
-  GateStream stream(fd, std::move(pending), Clock::now() + std::chrono::seconds(kBodySeconds));
+  GateStream stream(fd, std::move(pending), Clock::now() + std::chrono::seconds(kBodySeconds), payload_max_length_,
+                    &mark.body_too_large);
   bool closed = false;
   const bool ok = process_request(stream, false, closed, nullptr);
   t_mark = nullptr;

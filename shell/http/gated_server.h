@@ -13,7 +13,10 @@
 // - at most kMaxUntrusted connections that have not yet made a signed-in
 //   call wait at once; a newer one pushes the oldest out.
 // A request's body must follow within kBodySeconds; its size is bounded by
-// the server's payload limit.
+// the server's payload limit, a body sent in chunks as one sent with its
+// length (413). Before the library reads a complete head, the gate refuses
+// one with two Host headers (400) and takes out a Range header the file
+// route would ignore (the library would answer it 416).
 #pragma once
 
 #include <httplib.h>

@@ -50,8 +50,12 @@ class LocalFile {
 std::string_view content_type_for(std::string_view name);
 
 // Headers every local-file response carries: the file can never run
-// script with the page's rights, and its type is never guessed.
-inline constexpr const char* kFileCsp = "sandbox";
+// script with the page's rights, nor make the engine contact any host (a
+// previewed page draws its inline styles and images and media written into
+// it or served from this same place, nothing else), and its type is never
+// guessed.
+inline constexpr const char* kFileCsp =
+    "sandbox; default-src 'none'; img-src 'self' data:; media-src 'self' data:; style-src 'unsafe-inline'";
 inline constexpr const char* kNoSniff = "nosniff";
 
 }  // namespace tessel::http

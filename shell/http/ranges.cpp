@@ -6,6 +6,7 @@ namespace tessel::http {
 
 namespace {
 
+// Only the spaces around a header's value are not part of it.
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -22,34 +23,44 @@ std::optional<uint64_t> number(std::string_view s) {
 
 }  // namespace
 
-RangeAnswer resolve_range(std::optional<std::string_view> header, uint64_t size) {
-  if (!header) return {};
-  std::string_view spec = trim(*header);
-  if (spec.substr(0, 6) != "bytes=") return {};
-  spec = trim(spec.substr(6));
-  if (spec.find(',') != std::string_view::npos) return {};
+std::optional<RangeSpec> parse_range(std::string_view header) {
+  std::string_view spec = trim(header);
+  if (spec.substr(0, 6) != "bytes=") return std::nullopt;
+  spec.remove_prefix(6);
   size_t dash = spec.find('-');
-  if (dash == std::string_view::npos) return {};
-  std::string_view a = trim(spec.substr(0, dash));
-  std::string_view b = trim(spec.substr(dash + 1));
-
-  if (a.empty()) {  // the last N bytes
+  if (dash == std::string_view::npos) return std::nullopt;
+  std::string_view a = spec.substr(0, dash);
+  std::string_view b = spec.substr(dash + 1);
+  // from_chars takes no sign and no space, so "A-B,C-D", "A- B" and
+  // "-A-B" are each refused by one of these.
+  if (a.empty()) {
     auto n = number(b);
-    if (!n) return {};
-    if (*n == 0 || size == 0) return {RangeKind::Unsatisfiable, {}};
-    uint64_t len = *n < size ? *n : size;
-    return {RangeKind::Part, {size - len, len}};
+    if (!n) return std::nullopt;
+    return RangeSpec{std::nullopt, n};
   }
   auto first = number(a);
-  if (!first) return {};
-  uint64_t last = size == 0 ? 0 : size - 1;
-  if (!b.empty()) {
-    auto l = number(b);
-    if (!l || *l < *first) return {};
-    if (*l < last) last = *l;
+  if (!first) return std::nullopt;
+  if (b.empty()) return RangeSpec{first, std::nullopt};
+  auto last = number(b);
+  if (!last || *last < *first) return std::nullopt;
+  return RangeSpec{first, last};
+}
+
+RangeAnswer resolve_range(std::optional<std::string_view> header, uint64_t size) {
+  if (!header) return {};
+  auto spec = parse_range(*header);
+  if (!spec) return {};
+  if (!spec->first) {  // the last N bytes
+    uint64_t n = *spec->last;
+    if (n == 0 || size == 0) return {RangeKind::Unsatisfiable, {}};
+    uint64_t len = n < size ? n : size;
+    return {RangeKind::Part, {size - len, len}};
   }
-  if (*first >= size) return {RangeKind::Unsatisfiable, {}};
-  return {RangeKind::Part, {*first, last - *first + 1}};
+  uint64_t first = *spec->first;
+  uint64_t last = size == 0 ? 0 : size - 1;
+  if (spec->last && *spec->last < last) last = *spec->last;
+  if (first >= size) return {RangeKind::Unsatisfiable, {}};
+  return {RangeKind::Part, {first, last - first + 1}};
 }
 
 }  // namespace tessel::http

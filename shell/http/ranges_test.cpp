@@ -32,6 +32,13 @@ TEST(ResolveRange, Table) {
       {"bytes=x-1", 100, RangeKind::Whole, 0, 0},
       {"bytes=18446744073709551616-", 100, RangeKind::Whole, 0, 0},  // overflow
       {" bytes = 5 - 6 ", 100, RangeKind::Whole, 0, 0},
+      {"bytes=abc", 100, RangeKind::Whole, 0, 0},
+      {"bytes= 0-1", 100, RangeKind::Whole, 0, 0},
+      {"bytes=0-1,", 100, RangeKind::Whole, 0, 0},
+      {"bytes=0- 1", 100, RangeKind::Whole, 0, 0},
+      {"bytes=--1", 100, RangeKind::Whole, 0, 0},
+      {"bytes=+1-2", 100, RangeKind::Whole, 0, 0},
+      {"bytes=-", 100, RangeKind::Whole, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header ? std::string(*c.header) : "(none)");

@@ -107,6 +107,29 @@ TEST(StdioDoor, RpcAnswersEveryLineAndSurvivesBadOnes) {
   EXPECT_EQ(lines[5].rfind(R"({"id":null,"err":"invalid request: )", 0), 0u);
 }
 
+// Walks run in a lane of their own: a stat sent after two hundred of them
+// is answered while they run, not behind them.
+TEST(StdioDoor, RpcAnswersAStatWhileManyWalksRun) {
+  TempDir dir;
+  for (int d = 0; d < 40; ++d) {
+    for (int f = 0; f < 100; ++f) write_file(dir / ("tree/d" + std::to_string(d) + "/f" + std::to_string(f)), "x");
+  }
+  std::string input;
+  for (int i = 0; i < 200; ++i) {
+    input += R"({"id":)" + std::to_string(i) + R"(,"cmd":"folder_size","args":{"path":")" + dir / "tree" + "\"}}\n";
+  }
+  input += R"({"id":"stat","cmd":"stat","args":{"path":")" + dir / "tree" + "\"}}\n";
+  ProcessResult r = run_process({tessel_bin(), "rpc"}, input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 201u);
+  auto stat = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(R"({"id":"stat","ok":)", 0) == 0; });
+  ASSERT_NE(stat, lines.end());
+  // Answers come in the order they are finished: the stat's comes before
+  // most of the walks'.
+  EXPECT_LT(stat - lines.begin(), 100) << "walks answered before the stat";
+}
+
 // Hostile request lines are answered, not crashed on or grown without bound;
 // ids come back exactly as written.
 TEST(StdioDoor, RpcBoundsDepthAndLineLengthAndEchoesIds) {

@@ -200,6 +200,28 @@ describe('the file manager service on the session bus', () => {
     expect((await tabs()).paths.length).toBe(1);
   });
 
+  it('a call naming more than a window shows at once is refused past the bounds, and the window lives on', async () => {
+    const many = join(fx.root, 'many');
+    const folders = Array.from({ length: 1000 }, (_, i) => join(many, `d${i}`));
+    for (const f of folders) mkdirSync(f, { recursive: true });
+    const limit = 'Tessel shows at most 100 items and opens at most 20 folders at once; the rest were not shown.';
+
+    // Each folder would be a tab: the first twenty open.
+    const folderCall = await showItems('ShowFolders', folders.map(uriOf)).catch((e) => e);
+    expect(String(folderCall.stderr)).toContain(limit);
+    let t = await waitForTabs(21);
+    expect(t.paths.slice(1)).toEqual(folders.slice(0, 20));
+    await closeOtherTabs();
+
+    // Items of one folder share a tab: the first hundred are selected.
+    const itemCall = await showItems('ShowItems', folders.map(uriOf)).catch((e) => e);
+    expect(String(itemCall.stderr)).toContain(limit);
+    t = await waitForTabs(2);
+    expect(t.paths[1]).toBe(many);
+    expect(t.selected.sort()).toEqual(folders.slice(0, 100).sort());
+    await closeOtherTabs();
+  });
+
   it('reveal from the page itself reaches the window once and answers', async () => {
     const answer = await s.executeAsync(
       `const done = arguments[arguments.length - 1];

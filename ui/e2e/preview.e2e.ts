@@ -5,6 +5,8 @@
 // scripts must not run.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -177,6 +179,38 @@ describe('preview pane', () => {
     await inner.waitFor();
     await page.waitForTimeout(200);
     expect(await inner.textContent()).toBe('before');
+  });
+
+  it('contacts no other host for what a previewed page refers to', async () => {
+    // Another origin on this machine stands in for a remote host; it counts
+    // every request that reaches it.
+    const asked: string[] = [];
+    const remote: Server = createServer((req, res) => {
+      asked.push(req.url ?? '');
+      res.end('x');
+    });
+    await new Promise<void>((r) => remote.listen(0, '127.0.0.1', r));
+    const far = `http://127.0.0.1:${(remote.address() as AddressInfo).port}`;
+    try {
+      writeFileSync(
+        join(dir, 'remote.html'),
+        `<link rel="stylesheet" href="${far}/style.css"><p id="t">here</p>` +
+          `<img src="${far}/img.png"><iframe src="${far}/frame.html"></iframe><object data="${far}/obj"></object>` +
+          `<video src="${far}/clip.mp4" autoplay></video><audio src="${far}/a.mp3" autoplay></audio>` +
+          `<div style="width:9px;height:9px;background:url(${far}/bg.png)"></div>` +
+          `<style>@font-face{font-family:f;src:url(${far}/f.woff)} p{font-family:f}</style>`,
+      );
+      await openDir(dir);
+      await focus('remote.html');
+      const inner = page.frameLocator('.preview iframe.pv-frame').locator('#t');
+      await inner.waitFor();
+      // The page itself is shown, and is given time to ask for what it names.
+      expect(await inner.textContent()).toBe('here');
+      await page.waitForTimeout(800);
+      expect(asked).toEqual([]);
+    } finally {
+      await new Promise((r) => remote.close(r));
+    }
   });
 
   it('sums a selection of a file and a folder', async () => {

@@ -131,7 +131,7 @@ describe('the page over tessel serve', () => {
       status: 206,
       range: 'bytes 7-11/13',
       text: 'range',
-      csp: 'sandbox',
+      csp: "sandbox; default-src 'none'; img-src 'self' data:; media-src 'self' data:; style-src 'unsafe-inline'",
       nosniff: 'nosniff',
     });
   });

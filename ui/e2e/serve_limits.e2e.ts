@@ -1,7 +1,9 @@
 // `tessel serve` under hostile connections from the same machine, before and
 // after signing in: raw sockets against the real server, no browser.
 import { request as httpRequest } from 'node:http';
+import { writeFileSync } from 'node:fs';
 import { connect, type Socket } from 'node:net';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, serve, type Fixture, type Served } from './support';
 
@@ -143,6 +145,58 @@ describe('signed in', () => {
     } finally {
       for (const c of streams) c.socket.destroy();
     }
+  });
+
+  const callHead = () =>
+    `POST /call/list_dir HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nOrigin: ${server.origin}\r\n` +
+    `Cookie: ${cookie}\r\nX-Tessel-Secret: ${secret}\r\nContent-Type: application/json\r\n`;
+
+  it('a body sent in chunks is bounded as one sent with its length', async () => {
+    // Within the bound, chunks are read as usual.
+    const small = await open();
+    const json = JSON.stringify({ path: '/', hidden: false });
+    small.socket.write(`${callHead()}Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n`);
+    small.socket.write(`${json.length.toString(16)}\r\n${json}\r\n0\r\n\r\n`);
+    await small.closed;
+    expect(small.received()).toMatch(/^HTTP\/1.1 200/);
+
+    // Past it, the request is refused while it is still being sent.
+    const c = await open();
+    c.socket.write(`${callHead()}Transfer-Encoding: chunked\r\n\r\n`);
+    const chunk = Buffer.alloc(1 << 20, 0x20);
+    let sent = 0;
+    while (!c.isClosed() && sent < 200) {
+      const flushed = c.socket.write(`100000\r\n`) && c.socket.write(chunk) && c.socket.write('\r\n');
+      sent++;
+      if (!flushed) await new Promise((r) => setTimeout(r, 5));
+    }
+    await expect.poll(() => c.received(), { timeout: 10000 }).toMatch(/^HTTP\/1.1 413/);
+    expect(sent).toBeLessThan(200);
+    c.socket.destroy();
+    expect((await listRoot()).status).toBe(200);
+  });
+
+  it('two Host headers are refused', async () => {
+    const c = await open();
+    c.socket.write(
+      `GET / HTTP/1.1\r\nHost: 127.0.0.1:${server.port}\r\nCookie: ${cookie}\r\nHost: 127.0.0.1:${server.port}\r\n\r\n`,
+    );
+    await c.closed;
+    expect(c.received()).toMatch(/^HTTP\/1.1 400/);
+  });
+
+  it('a malformed Range is ignored: the whole file, 200', async () => {
+    const file = join(fx.folder, 'ranged.txt');
+    writeFileSync(file, '0123456789');
+    const get = (range: string) =>
+      request('GET', `/file${encodeURI(file)}?k=${secret}`, { Cookie: cookie, Range: range });
+    for (const range of ['bytes=abc', 'bytes=5-1', 'items=0-1', 'bytes= 0-1', 'bytes=0-1,', 'bytes=0-1,4-5']) {
+      const answer = await get(range);
+      expect({ range, status: answer.status, text: answer.text }).toEqual({ range, status: 200, text: '0123456789' });
+    }
+    const part = await get('bytes=2-4');
+    expect([part.status, part.text]).toEqual([206, '234']);
+    expect((await get('bytes=10-')).status).toBe(416);
   });
 
   it('deep JSON is a message, and the server lives on', async () => {

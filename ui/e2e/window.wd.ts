@@ -96,7 +96,9 @@ describe('the desktop window', () => {
     expect(part.status).toBe(206);
     expect(part.headers.get('content-range')).toBe('bytes 0-999/1000');
     expect(part.headers.get('content-type')).toBe('audio/mpeg');
-    expect(part.headers.get('content-security-policy')).toBe('sandbox');
+    expect(part.headers.get('content-security-policy')).toBe(
+      "sandbox; default-src 'none'; img-src 'self' data:; media-src 'self' data:; style-src 'unsafe-inline'",
+    );
     expect((await part.arrayBuffer()).byteLength).toBe(1000);
     const wrongKey = url.replace(/\/[0-9a-f]{64}\//, '/' + '0'.repeat(64) + '/');
     expect((await fetch(wrongKey)).status).toBe(403);

@@ -1,0 +1,126 @@
+#include "core/ops/state_records.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/entries/entry.h"
+#include "core/ops/op_paths.h"
+#include "core/text/utf8.h"
+#include "platform/file_ops.h"
+
+namespace tessel {
+
+namespace {
+
+std::atomic<uint64_t> g_counter{0};
+
+std::string name_for(const std::string& kind, const platform::ProcessIdentity& who, uint64_t n) {
+  return kind + "-" + std::to_string(who.pid) + "-" + std::to_string(who.start) + "-" + std::to_string(n) + ".journal";
+}
+
+bool all_digits(const std::string& s) {
+  if (s.empty() || s.size() > 20) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+void note(const std::string& text) { std::fprintf(stderr, "Tessel: %s\n", lossy_utf8(text).c_str()); }
+
+}  // namespace
+
+std::string new_record_name(const std::string& kind) { return name_for(kind, platform::this_process(), ++g_counter); }
+
+std::optional<platform::ProcessIdentity> record_owner(const std::string& name, const std::string& kind) {
+  const std::string prefix = kind + "-", suffix = ".journal";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return std::nullopt;
+  }
+  std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  size_t a = middle.find('-');
+  size_t b = a == std::string::npos ? a : middle.find('-', a + 1);
+  if (b == std::string::npos) return std::nullopt;
+  std::string pid = middle.substr(0, a), start = middle.substr(a + 1, b - a - 1), n = middle.substr(b + 1);
+  if (!all_digits(pid) || !all_digits(start) || !all_digits(n)) return std::nullopt;
+  return platform::ProcessIdentity{std::strtoull(pid.c_str(), nullptr, 10), std::strtoull(start.c_str(), nullptr, 10)};
+}
+
+std::vector<DeadRecord> dead_records(const std::string& kind) {
+  std::vector<DeadRecord> out;
+  const std::string folder = platform::state_folder();
+  auto reader = platform::FolderReader::open(folder);
+  if (!reader) return out;
+  std::vector<std::string> names;
+  while (auto item = (*reader)->next()) {
+    if (*item && record_owner(item->value(), kind)) names.push_back(item->value());
+  }
+  if (names.empty()) return out;
+  // Records in a folder that others can write may have been put there by
+  // them: none is acted on, and none is removed.
+  if (auto why = platform::not_private_folder(folder)) {
+    note("ignored the records in " + folder + ": the folder is " + *why + ".");
+    return out;
+  }
+  for (const auto& name : names) {
+    auto owner = record_owner(name, kind);
+    if (platform::process_running(*owner)) continue;
+    const std::string path = join_path(folder, name);
+    auto text = platform::read_own_record(path, kMaxRecordBytes);
+    if (!text) {
+      discard_record(path, text.error());
+      continue;
+    }
+    out.push_back(DeadRecord{path, *owner, std::move(text).value()});
+  }
+  return out;
+}
+
+std::optional<std::string> claim_record(const DeadRecord& record, const std::string& kind) {
+  const std::string claimed = join_path(platform::state_folder(), new_record_name(kind));
+  if (!platform::rename_no_replace(record.path, claimed)) return std::nullopt;
+  return claimed;
+}
+
+void discard_record(const std::string& path, const std::string& why) {
+  note("removed " + path + " without acting on it: " + why + ".");
+  (void)platform::remove_file(path);
+}
+
+void put_field(std::string& out, const std::string& value) {
+  out += std::to_string(value.size());
+  out += ':';
+  out += value;
+  out += '\n';
+}
+
+std::optional<std::string> take_field(const std::string& in, size_t& at) {
+  size_t colon = in.find(':', at);
+  if (colon == std::string::npos || colon == at || colon - at > 12) return std::nullopt;
+  size_t len = 0;
+  for (size_t i = at; i < colon; ++i) {
+    if (in[i] < '0' || in[i] > '9') return std::nullopt;
+    len = len * 10 + static_cast<size_t>(in[i] - '0');
+  }
+  if (len > in.size() || colon + 1 + len + 1 > in.size() || in[colon + 1 + len] != '\n') return std::nullopt;
+  std::string value = in.substr(colon + 1, len);
+  at = colon + 1 + len + 1;
+  return value;
+}
+
+bool is_plain_absolute(const std::string& path) {
+  if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
+  size_t at = 1;
+  while (at <= path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace tessel

@@ -1,0 +1,60 @@
+// The records a process keeps under the state folder while it changes the
+// user's files in several steps (a batch rename, an extraction), so that the
+// next process can finish or undo what a killed one left half done. Each
+// record's name says what it is and which process owns it:
+// "<kind>-<pid>-<start>-<n>.journal".
+//
+// A record is acted on only when it can be trusted: the state folder is the
+// user's own and no one else can write it, and the record is a regular file
+// of the user's, of bounded size. Anything else is left alone (when the
+// folder is not the user's) or removed, with a note on standard error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/state_fs.h"
+
+namespace tessel {
+
+// No record Tessel writes is larger: a batch of 100,000 renames of long
+// paths stays well below it.
+inline constexpr uint64_t kMaxRecordBytes = 64ull << 20;
+
+// A new record name of this process for `kind`.
+std::string new_record_name(const std::string& kind);
+
+// The process that owns the record `name` of `kind`; nothing for another
+// kind or a name not of that form.
+std::optional<platform::ProcessIdentity> record_owner(const std::string& name, const std::string& kind);
+
+struct DeadRecord {
+  std::string path;
+  platform::ProcessIdentity owner;
+  std::string text;
+};
+
+// The records of `kind` whose process is gone, read and checked.
+std::vector<DeadRecord> dead_records(const std::string& kind);
+
+// Takes a dead process's record over by renaming it to a new name of this
+// process: another process recovering at the same time finds it gone, and
+// should this one die while recovering, the next one finds it again.
+// Answers the new path, or nothing when another process took it first.
+std::optional<std::string> claim_record(const DeadRecord& record, const std::string& kind);
+
+// Removes a record that is not what this program writes, with a note.
+void discard_record(const std::string& path, const std::string& why);
+
+// A path as a record field: its length, ":", the bytes and "\n".
+void put_field(std::string& out, const std::string& value);
+// The next field at `at` (moved past it); nothing when malformed.
+std::optional<std::string> take_field(const std::string& in, size_t& at);
+
+// True for an absolute path without ".", ".." or empty components: the
+// only paths a record may name.
+bool is_plain_absolute(const std::string& path);
+
+}  // namespace tessel
