@@ -207,8 +207,11 @@ describe('preview pane', () => {
       // The page itself is shown, and is given time to ask for what it names.
       expect(await inner.textContent()).toBe('here');
       await page.waitForTimeout(800);
+      // No request reaches it. (Chromium may still open a bare connection
+      // for a frame before refusing it, and sends nothing on it.)
       expect(asked).toEqual([]);
     } finally {
+      remote.closeAllConnections();
       await new Promise((r) => remote.close(r));
     }
   });

@@ -163,12 +163,12 @@ describe('signed in', () => {
     // Past it, the request is refused while it is still being sent.
     const c = await open();
     c.socket.write(`${callHead()}Transfer-Encoding: chunked\r\n\r\n`);
-    const chunk = Buffer.alloc(1 << 20, 0x20);
+    const chunk = Buffer.concat([Buffer.from('100000\r\n'), Buffer.alloc(1 << 20, 0x20), Buffer.from('\r\n')]);
     let sent = 0;
     while (!c.isClosed() && sent < 200) {
-      const flushed = c.socket.write(`100000\r\n`) && c.socket.write(chunk) && c.socket.write('\r\n');
+      const flushed = c.socket.write(chunk);
       sent++;
-      if (!flushed) await new Promise((r) => setTimeout(r, 5));
+      if (!flushed) await new Promise((r) => c.socket.once('drain', r).once('close', r));
     }
     await expect.poll(() => c.received(), { timeout: 10000 }).toMatch(/^HTTP\/1.1 413/);
     expect(sent).toBeLessThan(200);
