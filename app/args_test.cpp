@@ -69,7 +69,7 @@ TEST(CallArgs, NumbersOptionalsListsAndPairs) {
 
 TEST(CallArgs, TextIsCheckedAndPathsNormalised) {
   auto doc = parse(R"({"lk":"/t/lk/./","nul":"/t/victim\u0000/x","name":"a\u0000","stray":"/t/x\udcff\udc80y",)"
-                   R"("pair":"/t/\ud83d\ude00","body":"a\u0000b","paths":["a//b/.","/"]})");
+                   R"("pair":"/t/\ud83d\ude00","body":"a\u0000b","paths":["a//b/.","/"],"empty":""})");
   CallArgs args("t", doc);
   EXPECT_EQ(*args.get<PathArg>("lk"), "/t/lk");
   EXPECT_EQ(*args.get<std::string>("lk"), "/t/lk/./");  // not a path: as sent
@@ -79,7 +79,11 @@ TEST(CallArgs, TextIsCheckedAndPathsNormalised) {
   EXPECT_EQ(*args.get<PathArg>("stray"), "/t/x\xFF\x80y");
   EXPECT_EQ(*args.get<PathArg>("pair"), "/t/\xF0\x9F\x98\x80");
   EXPECT_EQ(*args.get<FileText>("body"), std::string("a\0b", 3));
-  EXPECT_EQ(*args.get<std::vector<PathArg>>("paths"), (std::vector<std::string>{"a/b", "/"}));
+  EXPECT_EQ(*args.get<std::vector<RelPathArg>>("paths"), (std::vector<std::string>{"a/b", "/"}));
+  // A path argument is absolute: a relative or empty one is refused.
+  EXPECT_EQ(args.get<std::vector<PathArg>>("paths").error(),
+            "invalid arguments for command t: argument paths: expected an absolute path, not a//b/.");
+  EXPECT_EQ(args.get<PathArg>("empty").error(), "invalid arguments for command t: argument empty: a path can't be empty");
   auto both = args.decode<PathArg, std::optional<PathArg>>("lk", "absent");
   ASSERT_TRUE(both);
   EXPECT_EQ(std::get<0>(*both), "/t/lk");
