@@ -28,6 +28,9 @@ ProcessIdentity this_process();
 // True when the process is still running (the same pid and start time).
 bool process_running(const ProcessIdentity& process);
 
+// True when some process, whichever, has the id `pid` now.
+bool pid_in_use(uint64_t pid);
+
 // Creates `path` exclusively with `bytes` (and its folder and missing
 // parents, private to the user), and flushes both the file and its folder
 // entry to disk before answering.

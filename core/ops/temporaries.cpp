@@ -1,5 +1,6 @@
 #include "core/ops/temporaries.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr const char* kKind = "temporaries";
 constexpr const char* kHeader = "tessel-temporaries 1\n";
 
 struct Recorded {
+  uint64_t pid = 0;
   std::string prefix;  // ".tessel-copy-<pid>-"
   std::vector<std::string> folders;
 };
@@ -31,7 +33,7 @@ std::optional<Recorded> parse(const std::string& text) {
   if (!pid || pid->empty() || pid->size() > 20 || pid->find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
-  Recorded r{".tessel-copy-" + *pid + "-", {}};
+  Recorded r{std::strtoull(pid->c_str(), nullptr, 10), ".tessel-copy-" + *pid + "-", {}};
   while (auto folder = take_field(text, at)) r.folders.push_back(std::move(*folder));
   return r;
 }
@@ -60,6 +62,9 @@ void remove_copies(const std::string& folder, const std::string& prefix) {
 void recover_temporaries() {
   for (const auto& record : dead_records(kKind)) {
     auto recorded = parse(record.text);
+    // The names carry the process id alone: while another process has that
+    // id, copies under them may be its own, so they wait for a later start.
+    if (recorded && platform::pid_in_use(recorded->pid)) continue;
     auto claimed = claim_record(record, kKind);
     if (!claimed) continue;
     if (recorded) {

@@ -66,6 +66,8 @@ bool process_running(const ProcessIdentity& process) {
   return start && *start == process.start;
 }
 
+bool pid_in_use(uint64_t pid) { return start_time(pid).has_value(); }
+
 SysResult<Ok> write_durable(const std::string& path, const std::string& bytes) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
