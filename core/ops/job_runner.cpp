@@ -62,8 +62,8 @@ JobOutcome run_job(const JobSpec& spec, const JobMeasure& measure, JobProgress& 
   if (auto failure = precheck(spec)) return fail(std::move(*failure));
   const ConflictPolicy policy = spec.policy.value_or(ConflictPolicy::KeepBoth);
   switch (spec.kind) {
-    case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress);
-    case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress);
+    case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress, spec.choices);
+    case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress, spec.choices);
     case JobKind::Trash: return trash_job(spec.sources);
     case JobKind::Delete:
       // Nothing is removed when a source holds another mounted drive.

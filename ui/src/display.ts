@@ -4,7 +4,7 @@
 import { folderSize } from './backend/commands';
 import { baseName, samePath } from './lib/paths';
 import { chooseSort, type SortKey } from './lib/sort';
-import { deriveRows, type Row } from './model/rows';
+import { deriveRows, rowIndexWhere, type Row } from './model/rows';
 import { toggledFavorites, zoomAfter, type View } from './model/settings';
 import { invalidate } from './model/store';
 import { openDir, refreshAll, setDual } from './navigation';
@@ -26,8 +26,16 @@ export function setView(view: View): void {
 /** Choosing a column: the same one flips the direction. Not saved. */
 export function sortBy(pane: Pane, key: SortKey): void {
   const tab = activeTab(pane);
+  const focused = tab.rows[tab.focus]?.path;
   Object.assign(tab, chooseSort(tab.sort, tab.desc, key));
   deriveRows(tab);
+  // The focus stays on its file wherever the new order puts it, so the
+  // outline marks the row the keys act on.
+  const index = focused === undefined ? -1 : rowIndexWhere(tab, (r) => r.path === focused);
+  if (index >= 0 && index !== tab.focus) {
+    tab.focus = index;
+    pane.scrollTo = 'focus';
+  }
   invalidate('pane', pane.index);
 }
 
