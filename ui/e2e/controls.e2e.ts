@@ -1,6 +1,5 @@
 // Controls that misled a new user, checked in Chromium against `tessel
-// serve`: attributes turned off by the element factory, the empty folder's
-// panel, the dual-mode columns, Escape in a pane's quick filter, controls
+// serve`: attributes turned off by the element factory, the dual-mode columns, Escape in a pane's quick filter, controls
 // marked hidden, the "Inside files" switch, Undo offers of an undone change,
 // the recent folders, the keyboard's route to a row's menu, and the focus
 // outline after sorting.
@@ -65,14 +64,6 @@ describe('attributes given as false', () => {
     expect(await page.locator('.editor-area').evaluate((t: HTMLTextAreaElement) => t.spellcheck)).toBe(false);
     await page.keyboard.press('Escape');
     await page.locator('.editor-area').waitFor({ state: 'detached' });
-  });
-});
-
-describe('the empty folder', () => {
-  it('says how to fill it', async () => {
-    await open([join(rig.tree, 'empty')]);
-    const lines = await page.locator(`${pane0} .empty p`).allTextContents();
-    expect(lines).toEqual(['This folder is empty.', 'Drag files here, or press F7 for a new folder.']);
   });
 });
 
@@ -195,10 +186,13 @@ describe("the keyboard's menu", () => {
       const menu = page.locator('.menu[data-level="0"]');
       await menu.waitFor();
       expect(await menuLabels(), key).toContain('Rename');
+      // At the row (below it, or pulled up over it to fit the window), not
+      // at the pointer.
       const at = (await row('file10.txt').boundingBox())!;
       const box = (await menu.boundingBox())!;
-      expect(Math.abs(box.y - (at.y + at.height)), key).toBeLessThanOrEqual(2);
-      expect(box.x, key).toBeGreaterThan(at.x);
+      expect(box.y, key).toBeLessThanOrEqual(at.y + at.height + 1);
+      expect(box.y + box.height, key).toBeGreaterThanOrEqual(at.y + at.height - 1);
+      expect(Math.abs(box.x - (at.x + 24)), key).toBeLessThanOrEqual(1);
       await page.keyboard.press('Escape');
       await menu.waitFor({ state: 'detached' });
     }

@@ -88,7 +88,7 @@ describe('a folder onto a folder of its name', () => {
     expect(read(join(dst, 'Photos/only.txt'))).toBe('only there');
   });
 
-  it('answers every remaining file at once, and a move leaves no empty folder behind', async () => {
+  it('answers every remaining file at once; what a move skips stays where it was', async () => {
     const { src, dst } = world(
       { 'Docs/x.txt': 'new x', 'Docs/deep/y.txt': 'new y', 'Docs/deep/z.txt': 'new z', 'Docs/fresh.txt': 'fresh' },
       { 'Docs/x.txt': 'old x', 'Docs/deep/y.txt': 'old y', 'Docs/deep/z.txt': 'old z' },

@@ -523,6 +523,9 @@ const DRAG_THRESHOLD_PX = 6;
 // List widths (at zoom 1) below which the type, then the date column go.
 const NARROW_LIST_PX = 620;
 const TIGHT_LIST_PX = 380;
+// Two panes show no type column: the date goes only when the name would
+// have less than 100 px beside a date of 146 px and a size of 74 px.
+const TIGHT_DUAL_LIST_PX = 26 + 100 + 146 + 74;
 
 function rowIndexOf(e: Event): number | null {
   const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
@@ -544,7 +547,7 @@ export function attachList(pane: Pane): void {
     // then the date column, so the name and size stay whole.
     const width = list.clientWidth / page.settings.zoom;
     view.el.classList.toggle('cols-narrow', width < NARROW_LIST_PX);
-    view.el.classList.toggle('cols-tight', width < TIGHT_LIST_PX);
+    view.el.classList.toggle('cols-tight', width < (page.settings.dual ? TIGHT_DUAL_LIST_PX : TIGHT_LIST_PX));
     scheduleList(pane);
   }).observe(list);
   list.addEventListener('pointerdown', (e) => {

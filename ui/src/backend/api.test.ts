@@ -103,10 +103,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 29 commands', () => {
+  it('covers all 30 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(29);
-    expect(Object.keys(commandTable)).toHaveLength(29);
+    expect(commands.size).toBe(30);
+    expect(Object.keys(commandTable)).toHaveLength(30);
   });
 });
 
