@@ -9,7 +9,7 @@ import { toggledFavorites, zoomAfter, type View } from './model/settings';
 import { invalidate } from './model/store';
 import { openDir, refreshAll, setDual } from './navigation';
 import { showToast } from './notice';
-import { activePane, activeTab, currentDir, page, saveSettings, type Pane } from './state';
+import { activePane, activeTab, currentDir, page, saveSettings, type Pane, type Tab } from './state';
 
 const redrawPanes = (): void => page.panes.forEach((p) => invalidate('pane', p.index));
 
@@ -26,17 +26,22 @@ export function setView(view: View): void {
 /** Choosing a column: the same one flips the direction. Not saved. */
 export function sortBy(pane: Pane, key: SortKey): void {
   const tab = activeTab(pane);
-  const focused = tab.rows[tab.focus]?.path;
   Object.assign(tab, chooseSort(tab.sort, tab.desc, key));
+  reorder(tab, pane);
+  invalidate('pane', pane.index);
+}
+
+// Puts the rows in the tab's order again. The focus stays on its file
+// wherever the new order puts it (scrolled into view), so the outline
+// always marks the row the keys act on.
+function reorder(tab: Tab, pane: Pane): void {
+  const focused = tab.rows[tab.focus]?.path;
   deriveRows(tab);
-  // The focus stays on its file wherever the new order puts it, so the
-  // outline marks the row the keys act on.
   const index = focused === undefined ? -1 : rowIndexWhere(tab, (r) => r.path === focused);
   if (index >= 0 && index !== tab.focus) {
     tab.focus = index;
-    pane.scrollTo = 'focus';
+    if (activeTab(pane) === tab) pane.scrollTo = 'focus';
   }
-  invalidate('pane', pane.index);
 }
 
 /** Shows or hides hidden and system files everywhere. */
@@ -116,7 +121,7 @@ export async function calcFolderSizes(rows: Row[], pane: Pane = activePane()): P
     invalidate('status');
   }
   if (tab.sort === 'size') {
-    deriveRows(tab);
+    reorder(tab, pane);
     invalidate('list', pane.index);
   }
 }
