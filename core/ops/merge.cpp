@@ -65,7 +65,7 @@ ConflictPolicy plain_answer(const std::string& source, const std::string& dest, 
 // its size and time are those of what it names.
 MergeConflict conflict_of(const std::string& rel, const std::string& source, const std::string& target) {
   MergeConflict c;
-  c.rel = lossy_utf8(rel);
+  c.rel = rel;  // the system's bytes: the page sends the path back as it came
   c.is_dir = real_folder(source);
   c.dest_is_dir = real_folder(target);
   if (auto mine = platform::node_info(source, FollowLinks::Yes)) {
