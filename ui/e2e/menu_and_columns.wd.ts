@@ -1,7 +1,7 @@
 // The window's keyboard route to a row's menu: the Menu key and Shift+F10,
 // pressed as real keys, open the page's menu of the focused row at that row
 // (never the engine's menu, never at the pointer), and Shift+F10 leaves the
-// mode alone.
+// mode alone. Also the columns of two panes in the window at its default size.
 import { execFileSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, type Fixture } from './support';
@@ -54,5 +54,40 @@ describe('the Menu key and Shift+F10', () => {
       await pause(200);
     }
     expect(await s.execute('return window.tessel.page.settings.advanced')).toBe(advanced);
+  });
+});
+
+describe('two panes in the window at its default size', () => {
+  it('each show Name, Date modified and Size beside the preview pane', async () => {
+    const heads = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const t = window.tessel;
+       t.actions.setAdvanced(true);
+       // Both panes show the folder (the second one may start on This PC).
+       t.actions.openDir(arguments[0], t.page.panes[1]);
+       const read = () => ({
+         size: [innerWidth, innerHeight],
+         preview: window.tessel.page.settings.preview,
+         panes: [0, 1].map((i) => [...document.querySelectorAll('.pane[data-pane="' + i + '"] .colhead button')]
+           .filter((b) => b.offsetParent !== null)
+           .map((b) => [b.textContent.replace(/[▲▼]/, '').trim(), Math.round(b.getBoundingClientRect().width)])),
+       });
+       // Until both panes have loaded and drawn their heads.
+       let tries = 0;
+       const look = () => {
+         const now = read();
+         if (now.panes.every((p) => p.length > 0) || ++tries > 50) setTimeout(() => done(read()), 200);
+         else setTimeout(look, 100);
+       };
+       look();`,
+      [fx.folder],
+    );
+    expect(heads.size).toEqual([1320, 820]);
+    expect(heads.preview).toBe(true);
+    for (const pane of heads.panes) {
+      expect(pane.map((h: [string, number]) => h[0])).toEqual(['Name', 'Date modified', 'Size']);
+      expect(pane[0][1]).toBeGreaterThanOrEqual(140);
+      expect(pane.slice(1).map((h: [string, number]) => h[1])).toEqual([146, 74]);
+    }
   });
 });
