@@ -156,7 +156,7 @@ TEST_F(JobWorkerTest, SpecDecodingErrors) {
       {R"({"spec":{"sources":[]}})", "invalid arguments for command queue_job: argument spec: missing field kind"},
       {R"({"spec":{"kind":"copyy"}})", "invalid arguments for command queue_job: argument spec: field kind: unknown word \"copyy\", expected one of copy, move, trash, delete, extract, compress, sync"},
       {R"({"spec":{"kind":{"copy":1}}})", "invalid arguments for command queue_job: argument spec: field kind: expected one of copy, move, trash, delete, extract, compress, sync"},
-      {R"({"spec":{"kind":"copy","policy":"overwrite"}})", "invalid arguments for command queue_job: argument spec: field policy: unknown word \"overwrite\", expected one of replace, keep_both, skip"},
+      {R"({"spec":{"kind":"copy","policy":"overwrite"}})", "invalid arguments for command queue_job: argument spec: field policy: unknown word \"overwrite\", expected one of replace, keep_both, skip, merge"},
       {R"({"spec":{"kind":"copy","sources":"/x"}})", "invalid arguments for command queue_job: argument spec: field sources: expected a list"},
       {R"({})", "invalid arguments for command queue_job: missing argument spec"},
   };

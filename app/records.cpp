@@ -137,6 +137,18 @@ void write_json(JsonWriter& w, const CompareRow& r) {
   w.EndObject();
 }
 
+void write_json(JsonWriter& w, const MergeConflict& c) {
+  w.StartObject();
+  write_field(w, "rel", c.rel);
+  write_field(w, "is_dir", c.is_dir);
+  write_field(w, "size", c.size);
+  write_field(w, "modified", c.modified);
+  write_field(w, "dest_is_dir", c.dest_is_dir);
+  write_field(w, "dest_size", c.dest_size);
+  write_field(w, "dest_modified", c.dest_modified);
+  w.EndObject();
+}
+
 void write_json(JsonWriter& w, const TextHead& t) {
   w.StartObject();
   write_field(w, "text", t.text);

@@ -14,6 +14,7 @@
 #include "core/measure/checksums.h"
 #include "core/measure/measure_tree.h"
 #include "core/ops/job_event.h"
+#include "core/ops/merge.h"
 #include "core/ops/undo_entry.h"
 #include "core/places/drives.h"
 #include "core/places/places.h"
@@ -39,6 +40,7 @@ void write_json(JsonWriter& w, const SearchEvent& e);
 void write_json(JsonWriter& w, const TreeTotals& t);  // the folder_size answer
 void write_json(JsonWriter& w, const Checksums& c);
 void write_json(JsonWriter& w, const CompareRow& r);
+void write_json(JsonWriter& w, const MergeConflict& c);
 void write_json(JsonWriter& w, const TextHead& t);
 void write_json(JsonWriter& w, const HexChunk& h);
 

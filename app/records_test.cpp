@@ -59,6 +59,7 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
       {"FolderSize", keys_written(TreeTotals{})},
       {"Checksums", keys_written(Checksums{})},
       {"CompareRow", keys_written(CompareRow{})},
+      {"MergeConflict", keys_written(MergeConflict{})},
       {"TextHead", keys_written(TextHead{})},
       {"HexChunk", keys_written(HexChunk{})},
   };
@@ -100,7 +101,7 @@ TEST(RecordFields, EveryArgumentRecordKeyIsReadByTheDecoder) {
   const std::vector<Case> cases = {
       {"JobSpec", "queue_job", R"({"spec":%})",
        {{"kind", R"("delete")"}, {"sources", "[]"}, {"dest", missing}, {"policy", R"("skip")"},
-        {"members", "[]"}, {"rels", "[]"}, {"label", R"("x")"}}},
+        {"members", "[]"}, {"rels", "[]"}, {"label", R"("x")"}, {"choices", "[]"}}},
       {"SearchOpts", "search_start", R"({"root":)" + missing + R"(,"opts":%})",
        {{"name", R"("x")"}, {"content", R"("")"}, {"hidden", "false"}, {"max_results", "1"}}},
       {"ListingOrder", "list_dir_columns", R"({"path":)" + missing + R"(,"hidden":false,"order":%})",

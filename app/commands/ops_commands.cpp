@@ -5,6 +5,7 @@
 #include "app/records.h"
 #include "core/ops/file_jobs.h"
 #include "core/ops/job_spec.h"
+#include "core/ops/merge.h"
 #include "core/ops/undo.h"
 
 namespace tessel {
@@ -35,6 +36,24 @@ Result<ArgValue<T>> decode_field(const JsonValue& object, const char* key, ArgVa
   return value;
 }
 
+constexpr std::string_view kPolicyWords = "replace, keep_both, skip, merge";
+
+// The answers for single targets: a list of [path, policy word] pairs.
+Result<ConflictChoices> decode_choices(const JsonValue& v) {
+  const std::string expected = "field choices: expected a list of [path, policy] pairs";
+  if (!v.IsArray()) return fail(expected);
+  ConflictChoices choices;
+  for (const auto& pair : v.GetArray()) {
+    if (!pair.IsArray() || pair.Size() != 2) return fail(expected);
+    auto path = ArgDecoder<PathArg>::decode(pair[0]);
+    if (!path) return fail("field choices: " + path.error());
+    auto policy = decode_word<ConflictPolicy>(pair[1], "choices", policy_from_word, kPolicyWords);
+    if (!policy) return fail(std::move(policy).error());
+    choices[std::move(path).value()] = *policy;
+  }
+  return choices;
+}
+
 }  // namespace
 
 template <>
@@ -53,7 +72,7 @@ struct ArgDecoder<JobSpec> {
     TESSEL_TRY(dest, decode_field<std::optional<PathArg>>(v, "dest", std::nullopt));
     spec.dest = std::move(dest);
     if (auto p = v.FindMember("policy"); p != v.MemberEnd() && !p->value.IsNull()) {
-      auto policy = decode_word<ConflictPolicy>(p->value, "policy", policy_from_word, "replace, keep_both, skip");
+      auto policy = decode_word<ConflictPolicy>(p->value, "policy", policy_from_word, kPolicyWords);
       if (!policy) return fail(std::move(policy).error());
       spec.policy = *policy;
     }
@@ -63,6 +82,11 @@ struct ArgDecoder<JobSpec> {
     spec.rels = std::move(rels);
     TESSEL_TRY(label, decode_field<std::string>(v, "label", ""));
     spec.label = std::move(label);
+    if (auto c = v.FindMember("choices"); c != v.MemberEnd() && !c->value.IsNull()) {
+      auto choices = decode_choices(c->value);
+      if (!choices) return fail(std::move(choices).error());
+      spec.choices = std::move(choices).value();
+    }
     return spec;
   }
 };
@@ -94,6 +118,13 @@ void register_ops_commands(Backend& backend) {
     if (!args) return fail(args.error());
     auto& [sources, dest] = *args;
     return to_json(conflicts(sources, dest));
+  });
+
+  backend.add("merge_conflicts", [](const Call& call) -> CommandResult {
+    auto args = call.args.decode<std::vector<PathArg>, PathArg>("sources", "dest");
+    if (!args) return fail(args.error());
+    auto& [sources, dest] = *args;
+    return to_json(merge_conflicts(sources, dest));
   });
 
   backend.add("undo", [](const Call& call) -> CommandResult {

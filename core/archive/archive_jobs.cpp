@@ -50,6 +50,13 @@ void report(const ArchiveProgress& progress, const std::string& path) {
   if (progress) progress(0, path);
 }
 
+// The format to write, by the archive's extension in any letter case: 7-Zip
+// for ".7z", a ZIP file for everything else.
+std::string archive_format_for(const std::string& archive) {
+  std::string name = to_lower(archive);
+  return name.size() >= 3 && name.ends_with(".7z") ? "7zip" : "zip";
+}
+
 }  // namespace
 
 std::optional<std::string> place_extracted(const std::string& from, const std::string& into,
@@ -174,7 +181,10 @@ Result<ArchiveJobOutcome> compress_job(const std::vector<std::string>& sources, 
   auto zip = split_path(*dest);
   std::string folder = zip.parent ? *zip.parent : ".";
   std::string temp = platform::unused_name(folder, ".tessel-", zip.name ? *zip.name : "archive.zip");
-  std::vector<std::string> args{"-a", "-c", "-f", temp, "-C", *first.parent, "-s", ",^\\./,,S", "--"};
+  // The format is asked for by name: the tool's own choice by extension
+  // reads the extension's letter case and would write a tar into Backup.ZIP.
+  std::vector<std::string> args{"--format", archive_format_for(*dest), "-c", "-f", temp, "-C", *first.parent,
+                                "-s", ",^\\./,,S", "--"};
   args.insert(args.end(), names.begin(), names.end());
   report(progress, *dest);
   auto run = run_archive_tool(args, ToolMode::Read, &cancel);

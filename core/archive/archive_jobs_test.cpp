@@ -52,13 +52,20 @@ TEST(CompressJob, WritesTheSourcesByTheirNamesAndNamesTheZip) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
-TEST(CompressJob, SevenZipByExtension) {
+TEST(CompressJob, FormatByExtensionInAnyLetterCase) {
   TempDir dir;
   write_file(dir / "one.txt", "1");
-  auto out = compress_job({dir / "one.txt"}, dir / "one.7z", kNoCancel, {});
-  ASSERT_TRUE(out) << out.error();
-  EXPECT_EQ(read_all(dir / "one.7z").substr(0, 2), "7z");
-  EXPECT_EQ(listed(dir / "one.7z"), std::vector<std::string>{"one.txt"});
+  struct Case {
+    const char* name;
+    const char* magic;
+  };
+  for (const Case& c : {Case{"one.7z", "7z"}, Case{"ONE.7Z", "7z"}, Case{"Backup.ZIP", "PK"}, Case{"b.Zip", "PK"},
+                        Case{"plain", "PK"}}) {
+    auto out = compress_job({dir / "one.txt"}, dir / c.name, kNoCancel, {});
+    ASSERT_TRUE(out) << c.name << ": " << out.error();
+    EXPECT_EQ(read_all(dir / c.name).substr(0, 2), c.magic) << c.name;
+    EXPECT_EQ(listed(dir / c.name), std::vector<std::string>{"one.txt"}) << c.name;
+  }
 }
 
 TEST(CompressJob, HardFailures) {

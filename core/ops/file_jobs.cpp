@@ -1,6 +1,7 @@
 #include "core/ops/file_jobs.h"
 
 #include "core/entries/entry.h"
+#include "core/ops/merge.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
 #include "core/text/utf8.h"
@@ -13,6 +14,13 @@ namespace tessel {
 
 namespace {
 
+bool is_folder(const std::string& path) {
+  auto info = platform::node_info(path, platform::FollowLinks::Yes);
+  return info && info->type == platform::NodeType::Folder;
+}
+
+}  // namespace
+
 // The source's own folder is `dest`: by text, or by real path when a link
 // makes two texts name one folder (a copy must never land on its source).
 bool already_there(const std::string& source, const std::string& dest) {
@@ -23,13 +31,6 @@ bool already_there(const std::string& source, const std::string& dest) {
   auto real_dest = platform::real_path(dest);
   return real_parent && real_dest && *real_parent == *real_dest;
 }
-
-bool is_folder(const std::string& path) {
-  auto info = platform::node_info(path, platform::FollowLinks::Yes);
-  return info && info->type == platform::NodeType::Folder;
-}
-
-}  // namespace
 
 Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
                                                   ConflictPolicy policy, std::vector<std::string>& replaced) {
@@ -42,7 +43,8 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
   std::string target = join_path(dest, name);
   if (!name_taken(target)) return std::optional<std::string>(target);
   switch (policy) {
-    case ConflictPolicy::KeepBoth: return std::optional<std::string>(free_name(dest, name));
+    case ConflictPolicy::KeepBoth:
+    case ConflictPolicy::Merge: return std::optional<std::string>(free_name(dest, name));
     case ConflictPolicy::Skip: return std::optional<std::string>();
     case ConflictPolicy::Replace: break;
   }
@@ -59,47 +61,33 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
 
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,
                                                            const std::string& dest, ConflictPolicy policy,
-                                                           JobProgress& progress) {
+                                                           JobProgress& progress, const ConflictChoices& choices) {
   CopyRecord record;
   for (const auto& source : sources) {
     if (auto cancel = progress.check_cancel()) return {std::move(record), std::move(cancel)};
-    auto target = resolve_target(source, dest, policy, record.replaced);
-    if (!target) return {std::move(record), std::move(target).error()};
-    if (!*target) continue;
-    bool made = false;
-    auto copied = copy_item(source, **target, progress, &made);
-    // Only what this copy made is listed, with how it looked when done:
-    // undo deletes it for good unless the user changed it since.
-    if (made) {
-      record.created.push_back(**target);
-      if (auto stamp = stamp_of(**target)) record.stamps[**target] = *stamp;
+    if (auto failed = copy_into(source, dest, policy, choices, record, progress)) {
+      return {std::move(record), std::move(failed)};
     }
-    if (!copied) return {std::move(record), std::move(copied).error()};
   }
   return {std::move(record), std::nullopt};
 }
 
 JobResult copy_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
-                   JobProgress& progress) {
-  auto [record, error] = copy_all(sources, dest, policy, progress);
+                   JobProgress& progress, const ConflictChoices& choices) {
+  auto [record, error] = copy_all(sources, dest, policy, progress, choices);
   return JobResult{UndoRecord(std::move(record)), std::move(error)};
 }
 
 JobResult move_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
-                   JobProgress& progress) {
+                   JobProgress& progress, const ConflictChoices& choices) {
   MoveRecord record;
-  auto done = [&](std::optional<std::string> error) { return JobResult{UndoRecord(std::move(record)), std::move(error)}; };
   for (const auto& source : sources) {
-    if (auto cancel = progress.check_cancel()) return done(std::move(cancel));
-    if (already_there(source, dest)) continue;
-    auto target = resolve_target(source, dest, policy, record.replaced);
-    if (!target) return done(std::move(target).error());
-    if (!*target) continue;
-    auto moved = move_item(source, **target, progress);
-    if (!moved) return done(std::move(moved).error());
-    record.moves.emplace_back(source, **target);
+    if (auto cancel = progress.check_cancel()) return JobResult{UndoRecord(std::move(record)), std::move(cancel)};
+    if (auto failed = move_into(source, dest, policy, choices, record, progress)) {
+      return JobResult{UndoRecord(std::move(record)), std::move(failed)};
+    }
   }
-  return done(std::nullopt);
+  return JobResult{UndoRecord(std::move(record)), std::nullopt};
 }
 
 JobResult trash_job(const std::vector<std::string>& sources, const std::atomic<bool>* cancel) {

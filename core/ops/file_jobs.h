@@ -22,15 +22,19 @@ namespace tessel {
 Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
                                                   ConflictPolicy policy, std::vector<std::string>& replaced);
 
-// Copies each source into `dest`; stops at the first failure.
+// True when the folder holding `source` is `dest` (by text or real path).
+bool already_there(const std::string& source, const std::string& dest);
+
+// Copies each source into `dest`; stops at the first failure. `choices`
+// answers for single targets that exist, over `policy` (see merge.h).
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,
                                                            const std::string& dest, ConflictPolicy policy,
-                                                           JobProgress& progress);
+                                                           JobProgress& progress, const ConflictChoices& choices = {});
 
 JobResult copy_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
-                   JobProgress& progress);
+                   JobProgress& progress, const ConflictChoices& choices = {});
 JobResult move_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
-                   JobProgress& progress);
+                   JobProgress& progress, const ConflictChoices& choices = {});
 // Stops before the next item once `cancel` is set ("Cancelled"); never
 // advances progress.
 JobResult trash_job(const std::vector<std::string>& sources, const std::atomic<bool>* cancel = nullptr);

@@ -66,8 +66,8 @@ JobOutcome run_job(const JobSpec& spec, const JobMeasure& measure, JobProgress& 
   if (spec.kind == JobKind::Copy || spec.kind == JobKind::Move || spec.kind == JobKind::Sync) recover_temporaries();
   const ConflictPolicy policy = spec.policy.value_or(ConflictPolicy::KeepBoth);
   switch (spec.kind) {
-    case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress);
-    case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress);
+    case JobKind::Copy: return copy_job(spec.sources, *spec.dest, policy, progress, spec.choices);
+    case JobKind::Move: return move_job(spec.sources, *spec.dest, policy, progress, spec.choices);
     case JobKind::Trash: return trash_job(spec.sources, &progress.cancel_flag());
     case JobKind::Delete:
       // Nothing is removed when a source holds another mounted drive.

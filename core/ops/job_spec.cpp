@@ -28,6 +28,7 @@ std::optional<ConflictPolicy> policy_from_word(std::string_view word) {
   if (word == "replace") return ConflictPolicy::Replace;
   if (word == "keep_both") return ConflictPolicy::KeepBoth;
   if (word == "skip") return ConflictPolicy::Skip;
+  if (word == "merge") return ConflictPolicy::Merge;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // queue_job to the job worker, and the words that name its kind and policy.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,14 @@
 namespace tessel {
 
 enum class JobKind { Copy, Move, Trash, Delete, Extract, Compress, Sync };
-enum class ConflictPolicy { Replace, KeepBoth, Skip };
+// What happens to an item whose name is already taken in the destination.
+// Merge puts a folder's contents into the folder already there; for
+// anything else it keeps both.
+enum class ConflictPolicy { Replace, KeepBoth, Skip, Merge };
+
+// The user's answer for single target paths that already exist (a file met
+// inside a merged folder, say), over the job's policy.
+using ConflictChoices = std::map<std::string, ConflictPolicy>;
 
 struct JobSpec {
   JobKind kind = JobKind::Copy;
@@ -20,11 +28,12 @@ struct JobSpec {
   std::vector<std::string> members;
   std::vector<std::string> rels;
   std::string label;
+  ConflictChoices choices;
 };
 
 // "copy", "move", …; nullopt for any other word.
 std::optional<JobKind> job_kind_from_word(std::string_view word);
-// "replace", "keep_both", "skip"; nullopt for any other word.
+// "replace", "keep_both", "skip", "merge"; nullopt for any other word.
 std::optional<ConflictPolicy> policy_from_word(std::string_view word);
 
 // The name shown for a job without a label: "Copy", "Move", "Trash", …

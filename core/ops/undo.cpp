@@ -31,6 +31,8 @@ Result<std::string> undo_move(const MoveRecord& r) {
     if (std::string parent = parent_folder(from); !parent.empty()) (void)platform::make_folders(parent);
     if (auto moved = move_item(to, from, progress); !moved) return fail(std::move(moved).error());
   }
+  // The folders a merge left empty and removed come back, empty ones too.
+  for (const auto& folder : r.emptied) (void)platform::make_folders(folder);
   if (!r.replaced.empty()) {
     if (auto restored = restore_recycled(r.replaced); !restored) return fail(std::move(restored).error());
   }

@@ -31,10 +31,12 @@ struct CopyRecord {
   std::unordered_map<std::string, MadeStamp> stamps;
 };
 
-// (from, to) pairs of a move, in the order done, and what it replaced.
+// (from, to) pairs of a move, in the order done, and what it replaced;
+// `emptied` holds the folders a merge moved everything out of and removed.
 struct MoveRecord {
   std::vector<std::pair<std::string, std::string>> moves;
   std::vector<std::string> replaced;
+  std::vector<std::string> emptied;
 };
 
 // (from, to) pairs of a batch rename.

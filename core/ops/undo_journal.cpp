@@ -7,7 +7,7 @@ namespace tessel {
 bool worth_keeping(const UndoRecord& record) {
   struct Visit {
     bool operator()(const CopyRecord& r) const { return !r.created.empty() || !r.replaced.empty(); }
-    bool operator()(const MoveRecord& r) const { return !r.moves.empty() || !r.replaced.empty(); }
+    bool operator()(const MoveRecord& r) const { return !r.moves.empty() || !r.replaced.empty() || !r.emptied.empty(); }
     bool operator()(const RenameRecord& r) const { return !r.pairs.empty(); }
     bool operator()(const TrashRecord& r) const { return !r.paths.empty(); }
     bool operator()(const CreateRecord&) const { return true; }

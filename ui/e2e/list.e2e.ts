@@ -77,7 +77,10 @@ describe('views and states', () => {
   it('shows the empty-folder panel', async () => {
     await restart(page, at([join(rig.tree, 'empty')]));
     await idle(page);
-    expect(await page.textContent(`${pane0} .empty`)).toBe('This folder is empty.');
+    expect(await page.locator(`${pane0} .empty p`).allTextContents()).toEqual([
+      'This folder is empty.',
+      'Drag files here, or press F7 for a new folder.',
+    ]);
     expect(await page.textContent(`${pane0} .info`)).toBe('0 items');
   });
 

@@ -198,6 +198,8 @@ describe('compress and extract', () => {
     await page.keyboard.press('Enter');
     await notice('Compress to Backup.ZIP: done');
     expect(existsSync(join(dir, 'Backup.ZIP'))).toBe(true);
+    // A ZIP file whatever the letter case of its extension.
+    expect(readFileSync(join(dir, 'Backup.ZIP')).subarray(0, 2).toString()).toBe('PK');
 
     await row('Backup.ZIP').click({ button: 'right' });
     const labels = await menuLabels();

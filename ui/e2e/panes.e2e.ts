@@ -53,9 +53,11 @@ describe('navigation and history', () => {
 
   it('keeps at most 12 recent folders, each once', async () => {
     await restart(page, at([rig.tree]));
+    // Only folders that opened count, so each one is there.
+    for (let i = 0; i < 14; i++) mkdirSync(join(rig.fx.root, 'recents', `x${i}`), { recursive: true });
     for (let i = 0; i < 14; i++) {
       await act(page, 'openDir', join(rig.tree, 'zeta'));
-      await act(page, 'openDir', `${rig.tree}/x${i}`);
+      await act(page, 'openDir', join(rig.fx.root, 'recents', `x${i}`));
     }
     await act(page, 'openDir', rig.tree + '/');
     const recent: string[] = (await stored(page)).recent;

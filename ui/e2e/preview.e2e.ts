@@ -287,7 +287,7 @@ describe('viewer', () => {
 });
 
 describe('editor', () => {
-  it('saves UTF-16 LE with its mark and asks "Save changes?" on close', async () => {
+  it('saves UTF-16 LE with its mark and asks "Save changes?" on close, where Cancel goes back to the text', async () => {
     await openDir(dir);
     await row('u16.txt').click();
     await page.keyboard.press('F4');
@@ -303,14 +303,36 @@ describe('editor', () => {
     expect([...bytes.subarray(0, 2)]).toEqual([0xff, 0xfe]);
     expect(bytes.subarray(2).toString('utf16le')).toBe('hello world');
 
-    // An edit then Escape: the question; declining leaves the file alone.
+    // An edit then Escape: the question, with Save first in line for Enter.
     await area.pressSequentially('!');
     await page.keyboard.press('Escape');
     const question = page.locator('.dialog', { hasText: 'Save changes?' });
     await question.waitFor();
     expect(await question.locator('p').textContent()).toBe('u16.txt has unsaved changes.');
-    await question.locator('button', { hasText: 'Cancel' }).click();
-    await question.waitFor({ state: 'detached' });
-    expect(readFileSync(join(dir, 'u16.txt')).subarray(2).toString('utf16le')).toBe('hello world');
+    expect(await question.locator('.dlg-foot button').allTextContents()).toEqual(["Don't save", 'Cancel', 'Save']);
+    expect(await question.locator('.dlg-foot .btn.primary').textContent()).toBe('Save');
+    // Cancel, the close button's way or Escape: back to the text, nothing lost.
+    for (const leave of [() => question.locator('button', { hasText: 'Cancel' }).click(), () => page.keyboard.press('Escape')]) {
+      await leave();
+      await question.waitFor({ state: 'detached' });
+      expect(await area.inputValue()).toBe('hello world!');
+      expect(await page.evaluate(() => document.activeElement?.classList.contains('editor-area'))).toBe(true);
+      await page.locator('.editor-dialog .icon-btn[aria-label="Close"]').click();
+      await question.waitFor();
+    }
+    // Save saves, then closes.
+    await question.locator('button', { hasText: /^Save$/ }).click();
+    await area.waitFor({ state: 'detached' });
+    expect(readFileSync(join(dir, 'u16.txt')).subarray(2).toString('utf16le')).toBe('hello world!');
+    // Don't save closes and leaves the file as it was.
+    await row('u16.txt').click();
+    await page.keyboard.press('F4');
+    await area.waitFor();
+    await area.press('End');
+    await area.pressSequentially('?');
+    await page.keyboard.press('Escape');
+    await question.locator('button', { hasText: "Don't save" }).click();
+    await area.waitFor({ state: 'detached' });
+    expect(readFileSync(join(dir, 'u16.txt')).subarray(2).toString('utf16le')).toBe('hello world!');
   });
 });

@@ -18,6 +18,12 @@ export interface DialogOptions {
   full?: boolean;
   /** Sees every key press while the dialog is open, before Enter is handled. */
   onKey?: (event: KeyboardEvent) => void;
+  /**
+   * Called instead of closing when the user dismisses the dialog (Escape,
+   * the close button, a press on the backdrop): its owner decides whether
+   * and how it closes (an editor with unsaved changes asks first).
+   */
+  onDismiss?: () => void;
 }
 
 export interface DialogHandle<T> {
@@ -73,6 +79,7 @@ export function showDialog<T>(
     resolve(value);
   };
 
+  const dismiss = (): void => (options.onDismiss ? options.onDismiss() : close(null));
   const primary = buttons.find((b) => b.primary);
   const titleId = `dlg-${Math.random().toString(36).slice(2)}`;
   const dialog = el(
@@ -90,7 +97,7 @@ export function showDialog<T>(
         'div.dlg-head',
         null,
         el('h2', { id: titleId }, title),
-        el('button.icon-btn.dlg-close', { type: 'button', title: 'Close (Esc)', 'aria-label': 'Close', html: icon('close'), onclick: () => close(null) }),
+        el('button.icon-btn.dlg-close', { type: 'button', title: 'Close (Esc)', 'aria-label': 'Close', html: icon('close'), onclick: dismiss }),
       ),
     el('div.dlg-body', null, body),
     buttons.length > 0 &&
@@ -113,7 +120,7 @@ export function showDialog<T>(
         if (e.target !== backdrop) return;
         // No focus change from this press: the focus goes back where it was.
         e.preventDefault();
-        close(null);
+        dismiss();
       },
     },
     dialog,
@@ -122,7 +129,7 @@ export function showDialog<T>(
   function onKey(e: KeyboardEvent): void {
     if (e.key === 'Escape') {
       e.preventDefault();
-      close(null);
+      dismiss();
     } else {
       options.onKey?.(e);
       const t = e.target instanceof HTMLElement ? e.target : null;

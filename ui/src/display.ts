@@ -4,12 +4,12 @@
 import { folderSize } from './backend/commands';
 import { baseName, samePath } from './lib/paths';
 import { chooseSort, type SortKey } from './lib/sort';
-import { deriveRows, type Row } from './model/rows';
+import { deriveRows, rowIndexWhere, type Row } from './model/rows';
 import { toggledFavorites, zoomAfter, type View } from './model/settings';
 import { invalidate } from './model/store';
 import { openDir, refreshAll, setDual } from './navigation';
 import { showToast } from './notice';
-import { activePane, activeTab, currentDir, page, saveSettings, type Pane } from './state';
+import { activePane, activeTab, currentDir, page, saveSettings, type Pane, type Tab } from './state';
 
 const redrawPanes = (): void => page.panes.forEach((p) => invalidate('pane', p.index));
 
@@ -27,8 +27,21 @@ export function setView(view: View): void {
 export function sortBy(pane: Pane, key: SortKey): void {
   const tab = activeTab(pane);
   Object.assign(tab, chooseSort(tab.sort, tab.desc, key));
-  deriveRows(tab);
+  reorder(tab, pane);
   invalidate('pane', pane.index);
+}
+
+// Puts the rows in the tab's order again. The focus stays on its file
+// wherever the new order puts it (scrolled into view), so the outline
+// always marks the row the keys act on.
+function reorder(tab: Tab, pane: Pane): void {
+  const focused = tab.rows[tab.focus]?.path;
+  deriveRows(tab);
+  const index = focused === undefined ? -1 : rowIndexWhere(tab, (r) => r.path === focused);
+  if (index >= 0 && index !== tab.focus) {
+    tab.focus = index;
+    if (activeTab(pane) === tab) pane.scrollTo = 'focus';
+  }
 }
 
 /** Shows or hides hidden and system files everywhere. */
@@ -108,7 +121,7 @@ export async function calcFolderSizes(rows: Row[], pane: Pane = activePane()): P
     invalidate('status');
   }
   if (tab.sort === 'size') {
-    deriveRows(tab);
+    reorder(tab, pane);
     invalidate('list', pane.index);
   }
 }

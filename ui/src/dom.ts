@@ -2,8 +2,10 @@
 // A `class` key sets the class list, `html` the inner markup (only ever fixed
 // markup of our own, never text from outside), `style` as text the style
 // attribute; `on…` with a function adds a listener; a non-text value whose key
-// is a property of the element is assigned; true becomes an empty attribute;
-// null, undefined and false values and children are skipped.
+// is a property of the element is assigned (so `draggable: false` and
+// `spellcheck: false` turn those off); true becomes an empty attribute; null
+// and undefined values, false for anything else, and null, undefined and
+// false children are skipped.
 
 export type Child = Node | string | number | null | undefined | false;
 export type Attrs = Record<string, unknown>;
@@ -19,7 +21,10 @@ export function el(spec: string, attrs?: Attrs | null, ...children: (Child | Chi
   const node = document.createElement(tag || 'div');
   if (classes.length > 0) node.className = classes.join(' ');
   for (const [key, value] of Object.entries(attrs ?? {})) {
-    if (value === null || value === undefined || value === false) continue;
+    if (value === null || value === undefined) continue;
+    // False means "off" for a yes-or-no property, and "leave out" for the rest
+    // (a title given as `cond && 'text'` never reads "false").
+    if (value === false && typeof (node as unknown as Record<string, unknown>)[key] !== 'boolean') continue;
     if (key === 'class') node.className = [node.className, String(value)].filter(Boolean).join(' ');
     else if (key === 'html') node.innerHTML = String(value);
     else if (key === 'style' && typeof value === 'string') node.setAttribute('style', value);

@@ -70,11 +70,13 @@ export function buildFrame(root: HTMLElement): void {
     null,
     el('div.brand', null, el('span.brand-logo', { html: LOGO }), el('span.brand-name', null, 'Tessel')),
     el(
-      'label.search-pill',
-      null,
-      el('span.glyph', { html: icon('search') }),
+      'div.search-pill',
+      // A press on the pill's glyph or padding types in the box.
+      { onpointerdown: (e: PointerEvent) => e.target === e.currentTarget && (e.preventDefault(), search.focus()) },
+      el('span.glyph', { html: icon('search'), onpointerdown: (e: PointerEvent) => (e.preventDefault(), search.focus()) }),
       search,
-      el('span.inside', { title: 'Look for the text inside files instead of in names' }, inside, 'Inside files'),
+      // Its own label: a click on the words toggles the box, which they name.
+      el('label.inside', { title: 'Look for the text inside files instead of in names' }, inside, 'Inside files'),
     ),
     el(
       'div.top-actions',

@@ -3,7 +3,7 @@
 // line, the pointer on rows, and the in-place rename. Draws from the state
 // when its regions are invalidated.
 import { assetUrl } from './backend/api';
-import { renameMany, undo } from './backend/commands';
+import { renameMany } from './backend/commands';
 import { messageOf } from './backend/transport';
 import { el } from './dom';
 import { icon } from './icons';
@@ -18,10 +18,11 @@ import { subscribe } from './model/store';
 import { nameRuleMessage } from './model/words';
 import { clearFilters } from './filters';
 import { sortBy } from './display';
-import { goUp, loadPane, openEntry, openTab, refreshAll } from './navigation';
+import { goUp, loadPane, openEntry, openTab } from './navigation';
 import { showError, showToast } from './notice';
 import { viewOf, type PaneView } from './pane_view';
 import { armDrag } from './dnd/drag';
+import { showUndoNotice } from './ops/undo';
 import { collapseTo, pressRow, selectPath, selectedPaths } from './selection';
 import { activePane, activeTab, page, type Pane, type Row, type Tab } from './state';
 import { VirtualList, type ListLayout, type RowMaker, type Slot } from './vlist';
@@ -303,7 +304,7 @@ const decoding = new Map<string, Promise<HTMLImageElement | null>>();
 function decodedThumb(key: string, url: string): Promise<HTMLImageElement | null> {
   let pending = decoding.get(key);
   if (!pending) {
-    const img = el('img', { src: url, decoding: 'async', draggable: 'false', alt: '' });
+    const img = el('img', { src: url, decoding: 'async', draggable: false, alt: '' });
     pending = img
       .decode()
       .then(
@@ -400,9 +401,13 @@ function emptyPanel(pane: Pane, tab: Tab): HTMLElement {
       el('button.btn', { type: 'button', onclick: () => clearFilters(pane) }, 'Clear filter'),
     );
   }
-  // Neither dropping files nor a new folder is part of the page yet, so the
-  // panel names no way to fill the folder.
-  return el('div.empty', null, el('span.empty-icon', { html: icon('folderOpen') }), el('p', null, 'This folder is empty.'));
+  return el(
+    'div.empty',
+    null,
+    el('span.empty-icon', { html: icon('folderOpen') }),
+    el('p', null, 'This folder is empty.'),
+    el('p.muted', null, 'Drag files here, or press F7 for a new folder.'),
+  );
 }
 
 // What decides the empty panel's content; the same key keeps the panel.
@@ -518,6 +523,9 @@ const DRAG_THRESHOLD_PX = 6;
 // List widths (at zoom 1) below which the type, then the date column go.
 const NARROW_LIST_PX = 620;
 const TIGHT_LIST_PX = 380;
+// Two panes show no type column: the date goes only when the name would
+// have less than 100 px beside a date of 146 px and a size of 74 px.
+const TIGHT_DUAL_LIST_PX = 26 + 100 + 146 + 74;
 
 function rowIndexOf(e: Event): number | null {
   const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
@@ -539,7 +547,7 @@ export function attachList(pane: Pane): void {
     // then the date column, so the name and size stay whole.
     const width = list.clientWidth / page.settings.zoom;
     view.el.classList.toggle('cols-narrow', width < NARROW_LIST_PX);
-    view.el.classList.toggle('cols-tight', width < TIGHT_LIST_PX);
+    view.el.classList.toggle('cols-tight', width < (page.settings.dual ? TIGHT_DUAL_LIST_PX : TIGHT_LIST_PX));
     scheduleList(pane);
   }).observe(list);
   list.addEventListener('pointerdown', (e) => {
@@ -648,7 +656,8 @@ export function renameInPlace(pane: Pane = activePane()): void {
       await loadPane(pane, true);
       const parent = parentPath(row.path);
       selectPath(pane, parent !== null ? joinPath(parent, text) : text);
-      showToast(`Renamed to ${text}`, ref ? { undo: () => void undoEntry(ref.id) } : {});
+      if (ref) showUndoNotice(`Renamed to ${text}`, ref.id);
+      else showToast(`Renamed to ${text}`);
     } catch (err) {
       showError(messageOf(err));
       renderList(pane);
@@ -665,15 +674,6 @@ export function renameInPlace(pane: Pane = activePane()): void {
   input.addEventListener('blur', () => void finish(true));
 }
 
-async function undoEntry(id: number): Promise<void> {
-  try {
-    showToast(await undo(id));
-  } catch (err) {
-    showError(messageOf(err));
-  }
-  refreshAll();
-}
-
 /** Subscribes the list's drawing to its regions. */
 export function installList(): void {
   subscribe('list', (i) => {
@@ -686,4 +686,11 @@ export function installList(): void {
     const pane = page.panes[i ?? page.active];
     if (pane) refreshRowMarks(pane);
   });
+}
+
+/** Scrolls the focused row into view, draws the list and answers the row's element. */
+export function revealFocus(pane: Pane): HTMLElement | null {
+  pane.scrollTo = 'focus';
+  renderList(pane);
+  return listOf(pane).slotAt(activeTab(pane).focus)?.node ?? null;
 }

@@ -40,11 +40,11 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
   pane.scrollTo = 0;
   // A search Location reached through history has no search feeding it.
   if (tab.kind === 'search') tab.all = [];
-  if (loc.kind === 'dir') page.settings.recent = withRecent(page.settings.recent, loc.path, samePath);
   // The load's request goes out before the rest of the page is redrawn.
   const loaded = loadPane(pane).then(() => {
-    if (previous.kind !== 'dir') return;
     const now = activeTab(pane);
+    if (loc.kind === 'dir' && now.loc === loc) noteRecent(loc.path, now.error);
+    if (previous.kind !== 'dir') return;
     // Only a folder row can be the folder left; files are not compared.
     const left = samePathAs(previous.path);
     const index = rowIndexWhere(now, (r) => r.is_dir && left(r.path));
@@ -58,6 +58,18 @@ export function navigate(pane: Pane, loc: Location, record = true): Promise<void
   if (pane.index === page.active) invalidate('search');
   saveSettings();
   return loaded;
+}
+
+// Recent folders are folders that opened: a folder joins them once it has
+// loaded, and one that fails to open (gone, refused) leaves them; the tab
+// shows why.
+function noteRecent(path: string, error: string): void {
+  const recent = page.settings.recent;
+  const next = error === '' ? withRecent(recent, path, samePath) : recent.filter((p) => !samePath(p, path));
+  if (next.length === recent.length && next.every((p, i) => p === recent[i])) return;
+  page.settings.recent = next;
+  invalidate('sidebar');
+  saveSettings();
 }
 
 export function openDir(path: string, pane: Pane = activePane()): Promise<void> {

@@ -15,8 +15,14 @@ export const NOTICE_MS = { undo: 8000, error: 9000, plain: 4500 } as const;
 
 let notices: HTMLElement | null = null;
 
+/** A notice shown: `dismiss` takes it away, `dropActions` only its buttons other than Dismiss. */
+export interface Notice {
+  dismiss(): void;
+  dropActions(): void;
+}
+
 /** A notice at the bottom of the window that goes away by itself; never takes focus. */
-export function showToast(text: string, options: NoticeOptions = {}): void {
+export function showToast(text: string, options: NoticeOptions = {}): Notice {
   if (!notices || !notices.isConnected) {
     notices = el('div.notices', { role: 'status', 'aria-live': 'polite' });
     document.body.append(notices);
@@ -61,8 +67,9 @@ export function showToast(text: string, options: NoticeOptions = {}): void {
   notices.append(note);
   const ms = options.ms ?? (options.undo ? NOTICE_MS.undo : options.error ? NOTICE_MS.error : NOTICE_MS.plain);
   setTimeout(dismiss, ms);
+  return { dismiss, dropActions: () => note.querySelectorAll('button.link').forEach((b) => b.remove()) };
 }
 
 /** An error notice with a message shown unchanged. */
-export const showError = (text: string): void => showToast(text, { error: true });
+export const showError = (text: string): void => void showToast(text, { error: true });
 

@@ -45,6 +45,7 @@ export function buildPaneView(pane: Pane): PaneView {
     e.stopPropagation();
     if (e.key === 'Escape') {
       e.preventDefault();
+      view.filterEl.value = '';
       clearQuickFilter(pane);
       view.listEl.focus();
     } else if (e.key === 'Enter' || e.key === 'ArrowDown') {

@@ -58,6 +58,7 @@ describe('commandTable', () => {
     ['places', () => commandTable.places(), 'places', {}],
     ['stat', () => commandTable.stat('/a'), 'stat', { path: '/a' }],
     ['conflicts', () => commandTable.conflicts(['/a/x'], '/b'), 'conflicts', { sources: ['/a/x'], dest: '/b' }],
+    ['mergeConflicts', () => commandTable.mergeConflicts(['/a/x'], '/b'), 'merge_conflicts', { sources: ['/a/x'], dest: '/b' }],
     ['queue', () => commandTable.queue(spec), 'queue_job', { spec }],
     ['cancel', () => commandTable.cancel(7), 'cancel_job', { id: 7 }],
     ['renameMany', () => commandTable.renameMany([['/a/x', 'y']]), 'rename_many', { pairs: [['/a/x', 'y']] }],
@@ -102,10 +103,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 29 commands', () => {
+  it('covers all 30 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(29);
-    expect(Object.keys(commandTable)).toHaveLength(29);
+    expect(commands.size).toBe(30);
+    expect(Object.keys(commandTable)).toHaveLength(30);
   });
 });
 

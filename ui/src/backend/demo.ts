@@ -116,6 +116,15 @@ export class DemoTransport implements Transport {
         const names = new Set((TREE[dest] ?? []).map(([n]) => n.replace(/\/$/, '')));
         return sources.map((s) => s.slice(s.lastIndexOf('/') + 1)).filter((n) => names.has(n));
       }
+      case 'merge_conflicts': {
+        const dest = str(args, 'dest', command);
+        const sources = Array.isArray(args.sources) ? (args.sources as string[]) : [];
+        const there = new Map((TREE[dest] ?? []).map(([n]) => [n.replace(/\/$/, ''), n.endsWith('/')]));
+        return sources
+          .map((s) => s.slice(s.lastIndexOf('/') + 1))
+          .filter((n) => there.has(n))
+          .map((n) => ({ rel: n, is_dir: false, size: 0, modified: 0, dest_is_dir: there.get(n), dest_size: 0, dest_modified: 0 }));
+      }
       default:
         throw 'This is not available in the demo.';
     }

@@ -41,7 +41,7 @@ export interface UndoRef {
 }
 
 export type JobKind = 'copy' | 'move' | 'trash' | 'delete' | 'extract' | 'compress' | 'sync';
-export type ConflictPolicy = 'replace' | 'keep_both' | 'skip';
+export type ConflictPolicy = 'replace' | 'keep_both' | 'skip' | 'merge';
 
 /** A request for a long file operation (`queue_job`). */
 export interface JobSpec {
@@ -52,6 +52,8 @@ export interface JobSpec {
   members?: string[];
   rels?: string[];
   label?: string;
+  /** Answers for single targets that exist ([target path, policy]), over `policy`. */
+  choices?: [string, ConflictPolicy][];
 }
 
 /** The states of a job, in the order a job goes through them; the last three are final. */
@@ -135,6 +137,18 @@ export interface CompareRow {
   right_size: number | null;
   left_modified: number | null;
   right_modified: number | null;
+}
+
+/** An item whose name is taken where a copy or move puts it (`merge_conflicts`). */
+export interface MergeConflict {
+  /** Its path below the destination ("Photos/a.jpg"). */
+  rel: string;
+  is_dir: boolean;
+  size: number;
+  modified: number;
+  dest_is_dir: boolean;
+  dest_size: number;
+  dest_modified: number;
 }
 
 export type EncodingLabel = 'UTF-8' | 'UTF-8 (BOM)' | 'UTF-16 LE' | 'UTF-16 BE' | 'Windows-1252' | 'binary';

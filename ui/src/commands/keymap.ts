@@ -102,6 +102,10 @@ const KEYS: [string, string][] = [
   ['Ctrl+Shift+N', 'file.newFolder'],
   ['F8', 'file.delete'],
   ['Shift+F8', 'file.deletePermanently'],
+  // The menu of the focused row; Shift+F10 has its own entry, so it never
+  // falls through to F10.
+  ['ContextMenu', 'list.menu'],
+  ['Shift+F10', 'list.menu'],
 ];
 
 const byChord = new Map(KEYS.map(([chord, id]) => [chord, id]));

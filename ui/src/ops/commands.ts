@@ -11,6 +11,7 @@ import { focusedEntry, selectedEntries } from '../selection';
 import { page } from '../state';
 import { compressSelection, deleteSelection, extractArchive, isArchiveRow, transferSelection } from './flows';
 import { toggleJobs } from './jobs_panel';
+import { keyboardMenu } from './menus';
 import { multiRename } from './multi_rename';
 import { newFolder, newTextFile } from './new_items';
 import { showProperties } from './properties';
@@ -29,6 +30,7 @@ export function defineOpsCommands(): void {
       enabled: (c) => onFiles(c) && focusedEntry(c.pane)?.is_dir === false,
       run: (c) => void openWith(focusedEntry(c.pane)!.path).catch(failed),
     },
+    { id: 'list.menu', label: 'Menu', run: (c) => keyboardMenu(c.pane) },
     { id: 'file.newFolder', label: 'New folder', icon: 'newFolder', enabled: inFolder, run: (c) => void newFolder(c.pane) },
     { id: 'file.newTextFile', label: 'New text document', icon: 'text', enabled: inFolder, run: (c) => void newTextFile(c.pane) },
     {

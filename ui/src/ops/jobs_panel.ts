@@ -14,7 +14,7 @@ import { refreshAll } from '../navigation';
 import { showError, showToast } from '../notice';
 import { page } from '../state';
 import { clearFinished, isActiveState, jobDetailText, jobEndText, jobPercent, jobStatusText, recordJob } from './jobs';
-import { runUndo } from './undo';
+import { offerUndo, runUndo } from './undo';
 
 /** How long a job runs before the panel opens by itself. */
 export const PANEL_DELAY_MS = 900;
@@ -55,8 +55,21 @@ export function onJobEvent(payload: unknown): void {
     jobTimers.delete(id);
     const undo = undoOf(id);
     const text = jobEndText(job);
-    if (job.state === 'error') showToast(text, { error: true, action: undo && { label: 'Undo what finished', run: undo } });
-    else showToast(text, { undo });
+    const notice =
+      job.state === 'error'
+        ? showToast(text, { error: true, action: undo && { label: 'Undo what finished', run: undo } })
+        : showToast(text, { undo });
+    // Once the entry is undone (here, in the panel or by Ctrl+Z), neither
+    // the notice nor the panel offers it any more.
+    const ref = job.undo;
+    if (ref) {
+      offerUndo(ref.id, notice.dropActions);
+      offerUndo(ref.id, () => {
+        const now = page.jobs.get(id);
+        if (now?.undo?.id === ref.id) now.undo = null;
+        renderJobs();
+      });
+    }
     refreshAll();
   }
   renderJobs();

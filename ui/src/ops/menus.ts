@@ -16,6 +16,7 @@ import { wordsFor } from '../model/words';
 import { navigate, openEntry } from '../navigation';
 import { showError } from '../notice';
 import { viewOf } from '../pane_view';
+import { revealFocus } from '../list';
 import { clearSelection, selectedEntries } from '../selection';
 import { activeTab, currentDir, page, type Pane } from '../state';
 import { extractArchive, extractHere, isArchiveRow } from './flows';
@@ -178,6 +179,22 @@ export function backgroundMenu(x: number, y: number, pane: Pane): void {
   showMenu(x, y, backgroundMenuItems(pane));
 }
 
+/**
+ * The menu the keyboard asks for (the Menu key, Shift+F10): the focused
+ * row's, or the selection's, placed at the focused row (scrolled into view);
+ * in a list without rows, the list's menu at its top left corner.
+ */
+export function keyboardMenu(pane: Pane): void {
+  const box = viewOf(pane).listEl.getBoundingClientRect();
+  const row = activeTab(pane).rows.length > 0 ? revealFocus(pane) : null;
+  if (!row) {
+    backgroundMenu(box.left + 8, box.top + 8, pane);
+    return;
+  }
+  const at = row.getBoundingClientRect();
+  entryMenu(Math.max(box.left, at.left) + 24, Math.min(at.bottom, box.bottom), pane);
+}
+
 /** A right click in a list: on a row the row menu, on empty space the background menu (selection emptied). */
 export function installListMenus(): void {
   document.addEventListener('contextmenu', (e) => {
@@ -185,7 +202,10 @@ export function installListMenus(): void {
     const pane = page.panes.find((p) => viewOf(p).listEl.contains(target));
     if (!pane || !target) return;
     e.preventDefault();
-    if (target.closest('.row')) entryMenu(e.clientX, e.clientY, pane);
+    // A menu asked for from the keyboard (no right button) opens at the row
+    // keys act on, never at the pointer.
+    if (e.button !== 2) keyboardMenu(pane);
+    else if (target.closest('.row')) entryMenu(e.clientX, e.clientY, pane);
     else {
       clearSelection(pane);
       backgroundMenu(e.clientX, e.clientY, pane);

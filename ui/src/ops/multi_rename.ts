@@ -21,11 +21,11 @@ import {
 } from '../lib/rename';
 import type { Row } from '../model/rows';
 import { refreshAll } from '../navigation';
-import { showError, showToast } from '../notice';
+import { showError } from '../notice';
 import { selectedEntries } from '../selection';
 import { activePane, activeTab, type Pane } from '../state';
 import { checkName } from './flows';
-import { runUndo } from './undo';
+import { showUndoNotice } from './undo';
 
 const field = (label: string, attrs: Record<string, unknown>): [HTMLElement, HTMLInputElement] => {
   const input = el('input.field', { type: 'text', spellcheck: false, 'aria-label': label, ...attrs });
@@ -138,7 +138,7 @@ export async function multiRename(pane: Pane = activePane(), items: Row[] = sele
   try {
     const ref = await renameMany(pairs);
     refreshAll();
-    if (ref) showToast(`Renamed ${countNoun(pairs.length, 'item')}`, { undo: () => void runUndo(ref.id) });
+    if (ref) showUndoNotice(`Renamed ${countNoun(pairs.length, 'item')}`, ref.id);
   } catch (err) {
     refreshAll();
     showError(messageOf(err));

@@ -6,12 +6,12 @@ import { messageOf } from '../backend/transport';
 import { promptText } from '../dialog';
 import { joinPath } from '../lib/paths';
 import { loadPane } from '../navigation';
-import { showError, showToast } from '../notice';
+import { showError } from '../notice';
 import { selectPath } from '../selection';
 import { activePane, activeTab, currentDir, type Pane } from '../state';
 import { checkName } from './flows';
 import { freeFolderName } from './proposals';
-import { runUndo } from './undo';
+import { showUndoNotice } from './undo';
 
 async function create(pane: Pane, folder: string, typed: string, isFolder: boolean): Promise<void> {
   const name = typed.trim();
@@ -19,7 +19,7 @@ async function create(pane: Pane, folder: string, typed: string, isFolder: boole
     const ref = await newItem(folder, name, isFolder);
     await loadPane(pane, false);
     selectPath(pane, joinPath(folder, name));
-    if (ref) showToast(`Created ${name}`, { undo: () => void runUndo(ref.id) });
+    if (ref) showUndoNotice(`Created ${name}`, ref.id);
   } catch (err) {
     showError(messageOf(err));
   }

@@ -1,12 +1,13 @@
 // Every copy and move the page asks for (the destination dialog, the page
 // clipboard, dragging, drops from other programs) becomes a job here: check
-// which names exist in the destination, ask once, queue the job.
-import { conflicts, queue } from '../backend/commands';
+// which names exist in the destination (and, for folders that can merge,
+// inside them), ask, queue the job.
+import { mergeConflicts, queue } from '../backend/commands';
 import { messageOf } from '../backend/transport';
 import type { ConflictPolicy } from '../backend/types';
 import { alreadyThere, transferLabel } from '../lib/transfer';
 import { showError } from '../notice';
-import { askConflictPolicy } from './conflict';
+import { askConflicts } from './conflict';
 
 /**
  * Copies or moves the sources into `dest`. A move of items already there does
@@ -19,16 +20,18 @@ export async function queueTransfer(kind: 'copy' | 'move', sources: string[], de
   const there = alreadyThere(sources, dest);
   if (there && kind === 'move') return;
   let policy: ConflictPolicy = 'keep_both';
+  let choices: [string, ConflictPolicy][] = [];
   try {
     if (!there) {
-      const names = await conflicts(sources, dest);
-      if (names.length > 0) {
-        const choice = await askConflictPolicy(names, dest);
-        if (choice === null) return;
-        policy = choice;
+      const found = await mergeConflicts(sources, dest);
+      if (found.length > 0) {
+        const answer = await askConflicts(found, dest);
+        if (answer === null) return;
+        ({ policy, choices } = answer);
       }
     }
-    await queue({ kind, sources, dest, policy, label: transferLabel(kind, sources, dest) });
+    const spec = { kind, sources, dest, policy, label: transferLabel(kind, sources, dest) };
+    await queue(choices.length > 0 ? { ...spec, choices } : spec);
   } catch (err) {
     showError(messageOf(err));
   }

@@ -1,9 +1,10 @@
 // The built-in text editor: a file's text in a text area, saved back in the
 // encoding it was read in. Binary, oversized or unreadable files go to their
-// default program instead. Closing with unsaved changes asks to save.
+// default program instead. Closing with unsaved changes asks first: save,
+// don't save, or cancel and go on editing.
 import { editExternal, open, readText, writeText } from '../backend/commands';
 import { messageOf } from '../backend/transport';
-import { confirmDialog, showDialog } from '../dialog';
+import { showDialog } from '../dialog';
 import { el } from '../dom';
 import { icon } from '../icons';
 import { EDITOR_MAX, editorStatus } from '../lib/views';
@@ -67,7 +68,7 @@ export async function openEditor(entry: Editable): Promise<void> {
       'div.editor-head',
       null,
       el('h2', null, title),
-      el('button.icon-btn', { type: 'button', title: 'Close (Esc)', 'aria-label': 'Close', html: icon('close'), onclick: () => handle.close(null) }),
+      el('button.icon-btn', { type: 'button', title: 'Close (Esc)', 'aria-label': 'Close', html: icon('close'), onclick: () => void leave() }),
     ),
     area,
     el(
@@ -82,10 +83,30 @@ export async function openEditor(entry: Editable): Promise<void> {
       el('button.btn.primary', { type: 'button', onclick: () => void save() }, 'Save'),
     ),
   );
-  const handle = showDialog<null>(title, body, [], { full: true, onKey });
+  // Leaving with unsaved changes asks; only "Don't save" or a save that
+  // worked closes the editor, anything else goes back to the text.
+  let asking = false;
+  const leave = async (): Promise<void> => {
+    if (!dirty) return handle.close(null);
+    if (asking) return;
+    asking = true;
+    const answer = await askToSave(entry.name);
+    asking = false;
+    if (answer === 'discard' || (answer === 'save' && (await save()))) handle.close(null);
+    else area.focus();
+  };
+  const handle = showDialog<null>(title, body, [], { full: true, onKey, onDismiss: () => void leave() });
   handle.root.classList.add('editor-dialog');
   area.focus();
   area.setSelectionRange(0, 0);
   await handle.done;
-  if (dirty && (await confirmDialog('Save changes?', `${entry.name} has unsaved changes.`, 'Save'))) await save();
+}
+
+/** "Save changes?": 'save', 'discard', or null for Cancel (also Escape). */
+function askToSave(name: string): Promise<'save' | 'discard' | null> {
+  return showDialog<'save' | 'discard'>('Save changes?', el('p', null, `${name} has unsaved changes.`), [
+    { label: "Don't save", value: 'discard' },
+    { label: 'Cancel', value: null as unknown as 'save' },
+    { label: 'Save', value: 'save', primary: true },
+  ]).done;
 }
