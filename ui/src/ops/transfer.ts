@@ -7,6 +7,7 @@ import type { ConflictPolicy } from '../backend/types';
 import { alreadyThere, transferLabel } from '../lib/transfer';
 import { showError } from '../notice';
 import { askConflictPolicy } from './conflict';
+import { trackTransfer } from './jobs_panel';
 
 /**
  * Copies or moves the sources into `dest`. A move of items already there does
@@ -28,7 +29,7 @@ export async function queueTransfer(kind: 'copy' | 'move', sources: string[], de
         policy = choice;
       }
     }
-    await queue({ kind, sources, dest, policy, label: transferLabel(kind, sources, dest) });
+    trackTransfer(await queue({ kind, sources, dest, policy, label: transferLabel(kind, sources, dest) }));
   } catch (err) {
     showError(messageOf(err));
   }
