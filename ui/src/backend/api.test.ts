@@ -89,6 +89,10 @@ describe('commandTable', () => {
     ['terminal with shell', () => commandTable.terminal('/a', 'pwsh'), 'terminal_here', { path: '/a', shell: 'pwsh' }],
     ['runCommand', () => commandTable.runCommand('/a', 'ls'), 'run_command', { cwd: '/a', command: 'ls' }],
     ['launchArgs', () => commandTable.launchArgs(), 'launch_args', {}],
+    ['trashList', () => commandTable.trashList(), 'trash_list', {}],
+    ['trashRestore', () => commandTable.trashRestore(['/t/info/a.trashinfo']), 'trash_restore', { ids: ['/t/info/a.trashinfo'] }],
+    ['trashDelete', () => commandTable.trashDelete(['/t/info/a.trashinfo']), 'trash_delete', { ids: ['/t/info/a.trashinfo'] }],
+    ['trashEmpty', () => commandTable.trashEmpty(), 'trash_empty', {}],
   ];
   for (const [name, run, command, args] of cases) {
     it(name, async () => {
@@ -102,10 +106,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 29 commands', () => {
+  it('covers all 33 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(29);
-    expect(Object.keys(commandTable)).toHaveLength(29);
+    expect(commands.size).toBe(33);
+    expect(Object.keys(commandTable)).toHaveLength(33);
   });
 });
 
