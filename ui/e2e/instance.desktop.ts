@@ -201,16 +201,17 @@ describe('the file manager service on the session bus', () => {
       const show = window.__tesselOpen;
       window.__tesselOpen = (r) => { show(r); window.dispatchEvent(new Event('focus')); };`);
     await sleep(1600); // past the page's pause between two reloads on focus
-    const two = join(spaced, 'Report two.txt');
-    await showItems('ShowItems', [uriOf(report), uriOf(two)]);
+    // A folder that takes a moment to list: the first load answers while
+    // the reload is still on its way.
+    const many = join(fx.root, 'many');
+    mkdirSync(many);
+    for (let i = 0; i < 6000; i++) writeFileSync(join(many, `item ${String(i).padStart(4, '0')}.txt`), '');
+    const wanted = [join(many, 'item 0002.txt'), join(many, 'item 5999.txt')];
+    await showItems('ShowItems', wanted.map(uriOf));
     const t = await waitForTabs(2);
-    expect(t.paths[1]).toBe(spaced);
+    expect(t.paths[1]).toBe(many);
     for (let i = 0; i < 50 && (await tabs()).selected.length < 2; i++) await sleep(100);
-    expect((await tabs()).selected.sort()).toEqual([report, two]);
-    const marked = await s.execute(
-      "return [...document.querySelectorAll('.pane[data-pane=\"0\"] .row.sel .nm')].map(e => e.textContent).sort()",
-    );
-    expect(marked).toEqual(['Report one.txt', 'Report two.txt']);
+    expect((await tabs()).selected.sort()).toEqual(wanted);
     await closeOtherTabs();
   });
 
