@@ -56,7 +56,7 @@ describe('narrow windows', () => {
       }));
       expect(look.preview, `${width} px`).toBe(shown);
       expect(Math.min(...look.panes), `${width} px`).toBeGreaterThanOrEqual(340);
-      expect(look.crumbs, `${width} px`).toBeGreaterThan(70);
+      expect(look.crumbs, `${width} px`).toBeGreaterThanOrEqual(110);
       expect(await page.locator('.commandbar [title="Preview pane (Alt+P)"]').count()).toBe(1);
     }
   });
