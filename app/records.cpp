@@ -46,6 +46,10 @@ void write_json(JsonWriter& w, const Entry& e) {
   append_json_string(out, e.ext);
   out.append(",\"broken_link\":");
   append_bool(out, e.broken_link);
+  if (!e.line.empty()) {
+    out.append(",\"line\":");
+    append_json_string(out, e.line);
+  }
   out.append("}");
 }
 
@@ -56,6 +60,16 @@ void write_json(JsonWriter& w, const Drive& d) {
   write_field(w, "kind", d.kind);
   write_field(w, "total", d.total);
   write_field(w, "free", d.free);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const platform::TrashItem& t) {
+  w.StartObject();
+  write_field(w, "id", t.id);
+  write_field(w, "name", t.name);
+  write_field(w, "folder", t.folder);
+  write_field(w, "deleted", t.deleted);
+  write_field(w, "is_dir", t.is_dir);
   w.EndObject();
 }
 

@@ -15,6 +15,7 @@
 #include "core/measure/measure_tree.h"
 #include "core/ops/job_event.h"
 #include "core/ops/merge.h"
+#include "core/ops/trash_bin.h"
 #include "core/ops/undo_entry.h"
 #include "core/places/drives.h"
 #include "core/places/places.h"
@@ -43,5 +44,6 @@ void write_json(JsonWriter& w, const CompareRow& r);
 void write_json(JsonWriter& w, const MergeConflict& c);
 void write_json(JsonWriter& w, const TextHead& t);
 void write_json(JsonWriter& w, const HexChunk& h);
+void write_json(JsonWriter& w, const platform::TrashItem& t);
 
 }  // namespace tessel

@@ -49,7 +49,8 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
   ASSERT_FALSE(table.empty()) << "app/record_fields.json is missing or not a JSON object";
   std::vector<Entry> none;
   std::map<std::string, Fields> written = {
-      {"Entry", keys_written(Entry{})},
+      // `line` is written only for a content search's results.
+      {"Entry", keys_written(Entry{.line = "the matching line"})},
       {"Drive", keys_written(Drive{})},
       {"Place", keys_written(Place{})},
       {"UndoRef", keys_written(UndoRef{})},
@@ -62,6 +63,7 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
       {"MergeConflict", keys_written(MergeConflict{})},
       {"TextHead", keys_written(TextHead{})},
       {"HexChunk", keys_written(HexChunk{})},
+      {"TrashItem", keys_written(platform::TrashItem{})},
   };
   for (const auto& [name, keys] : written) {
     SCOPED_TRACE(name);

@@ -1,10 +1,14 @@
 # The Debian package, made by CPack's DEB generator:
 #   cmake --build build --target package   →   build/tessel_0.1.0_amd64.deb
 # It holds the executable, the desktop entry, the icon (the page's own
-# drawing) and the AppStream metainfo.
+# drawing), the AppStream metainfo, and the session bus's service files: a
+# "Show in folder" of another program, or a call to the application's own
+# name, starts Tessel when it is not running.
 install(TARGETS tessel RUNTIME DESTINATION bin)
 install(FILES packaging/com.quorvane.tesselpc.desktop DESTINATION share/applications)
 install(FILES packaging/com.quorvane.tesselpc.metainfo.xml DESTINATION share/metainfo)
+install(FILES packaging/org.freedesktop.FileManager1.service packaging/com.quorvane.tesselpc.service
+        DESTINATION share/dbus-1/services)
 install(FILES ui/public/favicon.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME com.quorvane.tesselpc.svg)
 
@@ -29,8 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Programs Tessel starts rather than links: the archive tool, the opener,
 # the file manager call of "Show in file manager", `gio launch`, and the
-# loader that draws the window's SVG icon.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libarchive-tools, xdg-utils, dbus-bin, libglib2.0-bin, librsvg2-common")
+# loader that draws the window's SVG icon; and the fonts the page falls back
+# to for names in Chinese, Japanese and Korean and for emoji.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libarchive-tools, xdg-utils, dbus-bin, libglib2.0-bin, librsvg2-common, fonts-noto-cjk, fonts-noto-color-emoji")
 # The libraries it links are found by dpkg-shlibdeps when the package is
 # made (cmake/packaging_depends.cmake.in): CPack's own scan would see only
 # /usr/bin/tessel, not the window's libraries inside the desktop module the

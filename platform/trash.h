@@ -10,7 +10,8 @@
 //     and relative to $top in a volume trash; DeletionDate is local time.
 // An item is only ever renamed into a trash on its own file system; when
 // that cannot be done the call fails with a message and the item stays
-// where it is. Nothing is ever deleted for good here.
+// where it is. Only delete_from_trash deletes for good, and only items
+// that are in a trash.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct TrashItem {
   std::string name;     // the item's former name
   std::string folder;   // the folder it came from
   int64_t deleted = 0;  // deletion time, milliseconds since 1970 (whole seconds)
+  bool is_dir = false;  // the trashed item is a folder (a link is not)
 };
 
 // Moves `path` (a link is moved as itself) to the trash of its file system.
@@ -41,5 +43,11 @@ Result<std::vector<TrashItem>, std::string> list_trash();
 // when a former place is taken or two items share one; missing parent
 // folders are made again.
 Status<std::string> restore_from_trash(const std::vector<TrashItem>& items);
+
+// Deletes the given items of the trash for good: each trashed file or
+// folder (links as themselves, never what they point to), then its
+// .trashinfo. Stops at the first item that can't be deleted; the items
+// before it are gone. Callers pass items listed by list_trash().
+Status<std::string> delete_from_trash(const std::vector<TrashItem>& items);
 
 }  // namespace tessel::platform

@@ -17,6 +17,7 @@ void register_name_commands(Backend& backend);   // new_item
 void register_search_commands(Backend& backend);  // search_start
 void register_analysis_commands(Backend& backend);  // folder_size, checksums, compare_dirs
 void register_rename_commands(Backend& backend);  // rename_many
+void register_trash_commands(Backend& backend);   // trash_list, trash_restore, trash_delete, trash_empty
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

@@ -39,8 +39,8 @@ TEST(PlaceCommands, DrivesFromTheMountTableNamedInTheEnvironment) {
   ProcessResult r = run_process({tessel_bin(), "call", "drives"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            R"([{"path":"/mnt/no-such-dvd","label":"CD/DVD drive","kind":"cd","total":0,"free":0},)"
-            R"({"path":"/mnt/no-such-nfs","label":"Network drive","kind":"network","total":0,"free":0}])"
+            R"([{"path":"/mnt/no-such-dvd","label":"no-such-dvd","kind":"cd","total":0,"free":0},)"
+            R"({"path":"/mnt/no-such-nfs","label":"no-such-nfs","kind":"network","total":0,"free":0}])"
             "\n");
 }
 

@@ -33,6 +33,9 @@ struct Entry {
   std::string ext;
   // A link whose target cannot be reached; the rest describes the link.
   bool broken_link = false;
+  // Content search results only: the first line holding the text, trimmed
+  // around it. Written only when not empty.
+  std::string line;
 };
 
 // The last component of `path` as the system's bytes; empty for a root or a

@@ -81,6 +81,10 @@ std::vector<Drive> list_drives(const platform::MountSources& sources) {
     if (d.kind.empty()) d.kind = platform::is_removable_device(mount.source, sources.block_dir) ? "removable" : "fixed";
     // Only block devices have labels; a share's source is not a label.
     if (d.kind != "network" && d.kind != "ram") d.label = lossy_utf8(platform::volume_label(mount.source, sources.labels_dir));
+    // Without a label a drive is named by its mount folder, as the mount
+    // points of one kind would otherwise all read the same; "/" keeps the
+    // kind's default label.
+    if (d.label.empty()) d.label = lossy_utf8(point.substr(point.find_last_of('/') + 1));
     if (d.label.empty()) d.label = default_label(d.kind);
     if (auto space = platform::space_of(point)) {
       d.total = space->total;

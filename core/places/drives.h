@@ -1,6 +1,7 @@
 // Drives: the mounted file systems a user would call drives, with their
 // kind, label and space. Listing them never fails: a drive that cannot be
-// asked is listed with its kind's default label and zero sizes.
+// asked is listed with its mount folder's name (or, for "/", its kind's
+// default label) and zero sizes.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace tessel {
 // Field order is the order of the JSON record.
 struct Drive {
   std::string path;   // the mount point
-  std::string label;  // the volume label, else the kind's default label
+  std::string label;  // the volume label, else the mount folder's name, else the kind's default label
   std::string kind;   // "removable", "fixed", "network", "cd", "ram" or "unknown"
   uint64_t total = 0;
   uint64_t free = 0;  // available to this user

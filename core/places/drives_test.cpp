@@ -28,7 +28,8 @@ std::vector<std::string> describe(const std::vector<Drive>& drives) {
 
 TEST(Drives, FromAFixtureMountTable) {
   TempDir t;
-  // Devices, their label links (udev escapes a space as \x20) and sysfs: a
+  // Mounts without a volume label are named by their mount folder, "/" by
+  // its kind. Devices, their label links (udev escapes a space as \x20) and sysfs: a
   // partition whose disk says it is removable.
   write_file(t / "dev/sdb1", "");
   write_file(t / "dev/sdc1", "");
@@ -82,14 +83,14 @@ TEST(Drives, FromAFixtureMountTable) {
   const std::vector<std::string> want = {
       "/ | Local Disk | fixed | space",
       "/media/user/MY STICK | MY STICK | removable | no space",
-      "/mnt/dvd | CD/DVD drive | cd | no space",
-      "/mnt/nfs | Network drive | network | no space",
-      "/mnt/smb | Network drive | network | no space",
-      "/mnt/ssh | Network drive | network | no space",
-      "/mnt/stick2 | USB drive | removable | no space",
-      "/run/media/user/CARD | USB drive | removable | no space",
-      t.path() + "/mnt/data | Local Disk | ram | space",
-      t.path() + "/mnt/ram | Local Disk | ram | space",
+      "/mnt/dvd | dvd | cd | no space",
+      "/mnt/nfs | nfs | network | no space",
+      "/mnt/smb | smb | network | no space",
+      "/mnt/ssh | ssh | network | no space",
+      "/mnt/stick2 | stick2 | removable | no space",
+      "/run/media/user/CARD | CARD | removable | no space",
+      t.path() + "/mnt/data | data | ram | space",
+      t.path() + "/mnt/ram | ram | ram | space",
   };
   // The temp folder sorts among the others by its name.
   auto sorted_want = want;
@@ -133,7 +134,7 @@ TEST(Drives, ARealTmpfsMountIsARamDriveWithItsSize) {
   auto it = std::find_if(drives.begin(), drives.end(), [&](const Drive& d) { return d.path == t / "ram disk"; });
   ASSERT_NE(it, drives.end());
   EXPECT_EQ(it->kind, "ram");
-  EXPECT_EQ(it->label, "Local Disk");
+  EXPECT_EQ(it->label, "ram disk");
   EXPECT_EQ(it->total, 4u * 1024 * 1024);
   EXPECT_EQ(it->free, 4u * 1024 * 1024);
 }

@@ -1,6 +1,9 @@
 #include "core/search/content_match.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "core/text/utf8.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -56,7 +59,8 @@ namespace {
 
 __attribute__((target("avx2"))) size_t scan_avx2(const unsigned char* data, size_t last, const unsigned char* text,
                                                  const unsigned char* fold, size_t second,
-                                                 bool (*check)(const void*, const unsigned char*), const void* self) {
+                                                 bool (*check)(const void*, const unsigned char*), const void* self,
+                                                 size_t* at) {
   const __m256i t0 = _mm256_set1_epi8(static_cast<char>(text[0]));
   const __m256i f0 = _mm256_set1_epi8(static_cast<char>(fold[0]));
   const __m256i t1 = _mm256_set1_epi8(static_cast<char>(text[second]));
@@ -69,7 +73,10 @@ __attribute__((target("avx2"))) size_t scan_avx2(const unsigned char* data, size
                                   _mm256_cmpeq_epi8(_mm256_or_si256(b, f1), t1));
     auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(eq));
     while (bits != 0) {
-      if (check(self, data + i + __builtin_ctz(bits))) return SIZE_MAX;
+      if (check(self, data + i + __builtin_ctz(bits))) {
+        *at = i + __builtin_ctz(bits);
+        return SIZE_MAX;
+      }
       bits &= bits - 1;
     }
   }
@@ -77,7 +84,7 @@ __attribute__((target("avx2"))) size_t scan_avx2(const unsigned char* data, size
 }
 
 size_t scan_sse2(const unsigned char* data, size_t last, const unsigned char* text, const unsigned char* fold,
-                 size_t second, bool (*check)(const void*, const unsigned char*), const void* self) {
+                 size_t second, bool (*check)(const void*, const unsigned char*), const void* self, size_t* at) {
   const __m128i t0 = _mm_set1_epi8(static_cast<char>(text[0]));
   const __m128i f0 = _mm_set1_epi8(static_cast<char>(fold[0]));
   const __m128i t1 = _mm_set1_epi8(static_cast<char>(text[second]));
@@ -90,7 +97,10 @@ size_t scan_sse2(const unsigned char* data, size_t last, const unsigned char* te
         _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, f0), t0), _mm_cmpeq_epi8(_mm_or_si128(b, f1), t1));
     auto bits = static_cast<uint32_t>(_mm_movemask_epi8(eq));
     while (bits != 0) {
-      if (check(self, data + i + __builtin_ctz(bits))) return SIZE_MAX;
+      if (check(self, data + i + __builtin_ctz(bits))) {
+        *at = i + __builtin_ctz(bits);
+        return SIZE_MAX;
+      }
       bits &= bits - 1;
     }
   }
@@ -102,28 +112,50 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 }  // namespace
 #endif
 
-bool ContentNeedle::found_in(const unsigned char* data, size_t n) const {
+size_t ContentNeedle::find_in(const unsigned char* data, size_t n) const {
   const size_t m = text_.size();
-  if (m == 0) return true;
-  if (n < m) return false;
+  if (m == 0) return 0;
+  if (n < m) return kNotFound;
   const size_t last = n - m;  // the last position a match may start at
   size_t i = 0;
 #if TESSEL_X86
   auto check = [](const void* self, const unsigned char* p) {
     return static_cast<const ContentNeedle*>(self)->matches_at(p);
   };
-  i = kHasAvx2 ? scan_avx2(data, last, text_.data(), fold_.data(), second_, check, this)
-               : scan_sse2(data, last, text_.data(), fold_.data(), second_, check, this);
-  if (i == SIZE_MAX) return true;
+  size_t at = kNotFound;
+  i = kHasAvx2 ? scan_avx2(data, last, text_.data(), fold_.data(), second_, check, this, &at)
+               : scan_sse2(data, last, text_.data(), fold_.data(), second_, check, this, &at);
+  if (i == SIZE_MAX) return at;
 #endif
   for (; i <= last; ++i) {
-    if (matches_at(data + i)) return true;
+    if (matches_at(data + i)) return i;
   }
-  return false;
+  return kNotFound;
+}
+
+std::string matching_line(const unsigned char* data, size_t n, size_t at, size_t size) {
+  auto is_break = [](unsigned char c) { return c == '\n' || c == '\r'; };
+  size_t begin = at;
+  while (begin > 0 && !is_break(data[begin - 1]) && at - begin < kLineBefore) --begin;
+  bool cut_start = begin > 0 && !is_break(data[begin - 1]);
+  // Not in the middle of a character.
+  while (cut_start && begin < at && (data[begin] & 0xC0) == 0x80) ++begin;
+  size_t end = std::min(n, at + size);
+  while (end < n && !is_break(data[end]) && end - begin < kLineLength) ++end;
+  bool cut_end = end < n && !is_break(data[end]);
+  while (cut_end && end > at + size && (data[end] & 0xC0) == 0x80) --end;
+  std::string text(reinterpret_cast<const char*>(data + begin), end - begin);
+  for (auto& c : text) {
+    if (c == '\t' || c == '\0') c = ' ';
+  }
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  return lossy_utf8((cut_start ? "\u2026" : "") + text + (cut_end ? "\u2026" : ""));
 }
 
 bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::vector<unsigned char>& buffer,
-                   const std::function<bool()>& stopped) {
+                   const std::function<bool()>& stopped, std::string* line) {
   const size_t overlap = needle.size() - 1;
   buffer.resize(overlap + kContentPiece);
   size_t kept = 0;
@@ -133,7 +165,10 @@ bool file_contains(platform::ReadFile& file, const ContentNeedle& needle, std::v
     auto got = file.read(buffer.data() + kept, kContentPiece);
     if (!got || *got == 0) return false;
     size_t window = kept + *got;
-    if (needle.found_in(buffer.data(), window)) return true;
+    if (size_t at = needle.find_in(buffer.data(), window); at != ContentNeedle::kNotFound) {
+      if (line != nullptr) *line = matching_line(buffer.data(), window, at, needle.size());
+      return true;
+    }
     total += *got;
     if (total > kContentLimit) return false;
     // A short read at the length the file had when opened is its end: no

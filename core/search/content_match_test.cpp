@@ -58,6 +58,31 @@ TEST(ContentMatch, VectorScanAgreesWithTheByteRuleAtEveryAlignment) {
   }
 }
 
+TEST(ContentMatch, TheMatchingLineIsTrimmedAroundTheMatch) {
+  struct Case {
+    std::string hay, text, want;
+  };
+  const std::string long_head(100, 'a');
+  const std::string long_tail(300, 'z');
+  const Case cases[] = {
+      {"first\n\t  Total: 42 EUR  \r\nlast", "total", "Total: 42 EUR"},
+      {"only line", "only", "only line"},
+      {long_head + " needle " + long_tail, "needle",
+       "\u2026" + std::string(kLineBefore - 1, 'a') + " needle " + std::string(kLineLength - kLineBefore - 7, 'z') + "\u2026"},
+      // The cut never splits a character.
+      {"\xc3\xa9" + std::string(kLineBefore - 1, '-') + "x", "x", "\u2026" + std::string(kLineBefore - 1, '-') + "x"},
+      {"bad \xff byte", "byte", "bad \xef\xbf\xbd byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hay);
+    const ContentNeedle needle(c.text);
+    auto data = reinterpret_cast<const unsigned char*>(c.hay.data());
+    size_t at = needle.find_in(data, c.hay.size());
+    ASSERT_NE(at, ContentNeedle::kNotFound);
+    EXPECT_EQ(matching_line(data, c.hay.size(), at, c.text.size()), c.want);
+  }
+}
+
 TEST(ContentMatch, AStopIsHeardBeforeTheNextPiece) {
   testing::TempDir dir;
   const std::string path = dir / "big.bin";

@@ -177,13 +177,15 @@ class Pipeline {
       }
       path.assign(c.base);
       path.append(it.name);
+      std::string line;
       if (!needle_.empty()) {
         auto seen = it.kind == ChildKind::File ? platform::Seen::Regular : platform::Seen::Unknown;
         auto file = dir ? platform::ReadFile::open_child(*dir, it.name, seen) : platform::ReadFile::open(path, seen);
-        if (!file || !file_contains(*file, needle_, buffer, [this] { return stopped(); })) continue;
+        if (!file || !file_contains(*file, needle_, buffer, [this] { return stopped(); }, &line)) continue;
       }
       auto entry = dir ? entry_for_child(*dir, it.name, path) : entry_for_path(path);
       if (!entry) continue;
+      entry->line = std::move(line);
       if (!is_valid_utf8(entry->path)) entry->path = lossy_utf8(entry->path);
       c.results.push_back(std::move(entry).value());
     }

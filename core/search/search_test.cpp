@@ -26,6 +26,7 @@ using testing::write_file;
 struct Outcome {
   std::vector<size_t> batch_sizes;
   std::vector<std::string> paths;  // in the order reported
+  std::vector<std::string> lines;  // each result's matching line
   uint64_t found = 0;
 };
 
@@ -38,7 +39,10 @@ Outcome search(const std::string& root, SearchOpts opts, std::atomic<bool>* canc
       root, opts, cancel,
       [&](std::vector<Entry>&& batch) {
         out.batch_sizes.push_back(batch.size());
-        for (auto& e : batch) out.paths.push_back(e.path);
+        for (auto& e : batch) {
+          out.paths.push_back(e.path);
+          out.lines.push_back(e.line);
+        }
         if (cancel_after_first) cancel_after_first->store(true);
       },
       pool.value_or(default_search_pool(opts)));
@@ -145,6 +149,16 @@ TEST(Search, ContentTestFoldsAsciiOnlyAndSkipsFoldersAndSpecialFiles) {
   // Name and content together.
   EXPECT_EQ(rel_set(dir.path(), search(dir.path(), {"*.txt;-link*", "invoice", false, std::nullopt}).paths),
             (std::set<std::string>{"upper.txt", "lower.txt", "linked/target.txt"}));
+}
+
+TEST(Search, ContentResultsCarryTheirFirstMatchingLine) {
+  TempDir dir;
+  write_file(dir / "letter.txt", "Dear customer,\n\tyour INVOICE 42 is attached.\nAnother invoice line.\n");
+  auto content = search(dir.path(), {"", "invoice", false, std::nullopt});
+  EXPECT_EQ(content.lines, std::vector<std::string>{"your INVOICE 42 is attached."});
+  // A name search reads no contents and gives no line.
+  auto names = search(dir.path(), {"letter*", "", false, std::nullopt});
+  EXPECT_EQ(names.lines, std::vector<std::string>{""});
 }
 
 // Writes `text` at `offset` of a sparse file of `size` bytes.

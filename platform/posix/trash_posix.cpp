@@ -162,6 +162,7 @@ Status<std::string> read_trash(const TrashDir& dir, std::vector<TrashItem>& out)
     l.item.name = last_name(former);
     l.item.folder = parent_of(former);
     l.item.deleted = info->deleted;
+    l.item.is_dir = S_ISDIR(trashed.st_mode);
     l.order_sec = info_st.st_mtim.tv_sec;
     l.order_nsec = info_st.st_mtim.tv_nsec;
     items.push_back(std::move(l));
@@ -199,6 +200,32 @@ Result<std::vector<TrashItem>, std::string> list_trash() {
     (void)visit({join(top, ".Trash-" + uid), top, true}, false);
   }
   return out;
+}
+
+namespace {
+
+// Where a listed item's file or folder is kept: files/NAME beside info/.
+std::string stored_path(const TrashItem& item) {
+  std::string stored = last_name(item.id);
+  stored.resize(stored.size() - std::min(stored.size(), kInfoSuffix.size()));
+  return join(parent_of(parent_of(item.id)), "files/" + stored);
+}
+
+}  // namespace
+
+Status<std::string> delete_from_trash(const std::vector<TrashItem>& items) {
+  for (const auto& item : items) {
+    std::string stored = stored_path(item);
+    struct stat st;
+    if (lstat(stored.c_str(), &st) == 0) {
+      auto removed = S_ISDIR(st.st_mode) ? remove_tree(stored) : remove_file(stored);
+      if (!removed) return fail(item.name + ": " + removed.error().text);
+    } else if (errno != ENOENT) {
+      return fail(item.name + ": " + sys_text(errno));
+    }
+    if (unlink(item.id.c_str()) != 0 && errno != ENOENT) return fail(item.name + ": " + sys_text(errno));
+  }
+  return Ok{};
 }
 
 Status<std::string> restore_from_trash(const std::vector<TrashItem>& items) {

@@ -45,6 +45,10 @@ expected="./usr/
 ./usr/share/
 ./usr/share/applications/
 ./usr/share/applications/$app.desktop
+./usr/share/dbus-1/
+./usr/share/dbus-1/services/
+./usr/share/dbus-1/services/$app.service
+./usr/share/dbus-1/services/org.freedesktop.FileManager1.service
 ./usr/share/icons/
 ./usr/share/icons/hicolor/
 ./usr/share/icons/hicolor/scalable/
@@ -52,7 +56,7 @@ expected="./usr/
 ./usr/share/icons/hicolor/scalable/apps/$app.svg
 ./usr/share/metainfo/
 ./usr/share/metainfo/$app.metainfo.xml"
-check "it holds exactly the program, its desktop entry, icon and metainfo" \
+check "it holds exactly the program, its desktop entry, icon, metainfo and bus services" \
   test "$(dpkg-deb -c "$deb" | awk '{print $6}' | sort)" = "$(sort <<<"$expected")"
 check "the unpacked program runs" test "$("$root/usr/bin/tessel" --version)" = "Tessel 0.1.0"
 check "the icon is the page's drawing" cmp -s "$root/usr/share/icons/hicolor/scalable/apps/$app.svg" ui/public/favicon.svg
@@ -65,6 +69,15 @@ echo "Depends: $depends"
 # Found by dpkg-shlibdeps: the window's libraries as well as the backend's.
 for lib in libc6 libstdc++6 libgtk-3-0 libwebkit2gtk-4.1-0 libglib2.0-0 libicu72 libzip4 libssl3; do
   check "Depends names $lib" grep -qxF "$lib" < <(sed -E 's/ \([^)]*\)//g; s/, /\n/g' <<<"$depends")
+done
+recommends=$(field Recommends)
+for pkg in fonts-noto-cjk fonts-noto-color-emoji; do
+  check "Recommends names $pkg" grep -qxF "$pkg" < <(sed -E 's/ \([^)]*\)//g; s/, /\n/g' <<<"$recommends")
+done
+services="$root/usr/share/dbus-1/services"
+for name in org.freedesktop.FileManager1 $app; do
+  check "the bus service $name starts the program" \
+    test "$(sed -n 's/^Name=//p' "$services/$name.service")|$(sed -n 's/^Exec=//p' "$services/$name.service")" = "$name|/usr/bin/tessel"
 done
 # Every declared dependency is one this system can satisfy: apt plans the
 # installation of the package without installing anything.
@@ -108,6 +121,13 @@ else
   unset WAYLAND_DISPLAY
   # The accessibility bus would start services of its own on the private bus.
   export NO_AT_BRIDGE=1
+  # The private bus starts the unpacked program through the package's own
+  # service files, as an installed one would be started.
+  mkdir -p "$work/share/dbus-1/services"
+  for f in "$services"/*.service; do
+    sed "s|^Exec=/usr/bin/tessel|Exec=$root/usr/bin/tessel|" "$f" >"$work/share/dbus-1/services/$(basename "$f")"
+  done
+  export XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
   dbus-run-session -- bash -c 'source ui/scripts/vitest-suite.sh; run_vitest vitest.desktop.config.ts' \
     2>&1 | tee "$work/window.log"
   counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/window.log" | tail -n 1)

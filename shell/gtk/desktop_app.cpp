@@ -70,6 +70,17 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
   return 0;
 }
 
+// The application's name activated over the session bus (a desktop that
+// starts it through its bus service): the window opens, or comes forward.
+void on_activate(GApplication* app, gpointer data) {
+  auto* desktop = static_cast<DesktopApp*>(data);
+  if (!desktop->window) {
+    (void)desktop->open(GTK_APPLICATION(app), {});
+    return;
+  }
+  desktop->window->present("");
+}
+
 GtkApplication* make_application(GApplicationFlags extra) {
   return gtk_application_new(kAppIdentifier, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | extra));
 }
@@ -91,6 +102,7 @@ int run_window(const WindowOptions& options) {
   }
   DesktopApp desktop{options, std::nullopt, nullptr, nullptr};
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &desktop);
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &desktop);
   // Only the launch arguments go to GApplication, so none of them is taken
   // for one of its options.
   std::vector<char*> argv{const_cast<char*>("tessel")};

@@ -75,7 +75,9 @@ describe('sidebar', () => {
     await openTree();
     expect(await sections()).toEqual(['Quick access', 'This PC']);
     expect(await labels('Quick access')).toEqual(['Work', 'Home', 'Music']);
-    expect(await labels('This PC')).toEqual(['This PC', 'System (/)', 'Stick (/media/stick)']);
+    // Drives by their labels alone (the mount point is the tooltip), then the Trash.
+    expect(await labels('This PC')).toEqual(['This PC', 'System', 'Stick', 'Trash']);
+    expect(await page.locator('.side-item', { hasText: 'Stick' }).getAttribute('title')).toBe('/media/stick');
     const bars = page.locator('.side-item .mini-bar');
     expect(await bars.nth(0).getAttribute('class')).toContain('full');
     expect(await bars.nth(1).getAttribute('class')).not.toContain('full');

@@ -194,6 +194,27 @@ describe('the file manager service on the session bus', () => {
     await closeOtherTabs();
   });
 
+  it('ShowItems selects every item while the raised window reloads on focus', async () => {
+    // The desktop gives the raised window the focus as the request arrives,
+    // and the page reloads its panes on focus.
+    await s.execute(`
+      const show = window.__tesselOpen;
+      window.__tesselOpen = (r) => { show(r); window.dispatchEvent(new Event('focus')); };`);
+    await sleep(1600); // past the page's pause between two reloads on focus
+    // A folder that takes a moment to list: the first load answers while
+    // the reload is still on its way.
+    const many = join(fx.root, 'many');
+    mkdirSync(many);
+    for (let i = 0; i < 6000; i++) writeFileSync(join(many, `item ${String(i).padStart(4, '0')}.txt`), '');
+    const wanted = [join(many, 'item 0002.txt'), join(many, 'item 5999.txt')];
+    await showItems('ShowItems', wanted.map(uriOf));
+    const t = await waitForTabs(2);
+    expect(t.paths[1]).toBe(many);
+    for (let i = 0; i < 50 && (await tabs()).selected.length < 2; i++) await sleep(100);
+    expect((await tabs()).selected.sort()).toEqual(wanted);
+    await closeOtherTabs();
+  });
+
   it('refuses what is not a local file, with a message', async () => {
     const refused = await showItems('ShowFolders', ['https://example.org/folder']).catch((e) => e);
     expect(String(refused.stderr)).toContain('Tessel shows local files only: https://example.org/folder');
@@ -264,5 +285,41 @@ describe('the first start', () => {
       t = await tabs();
     }
     expect(t).toEqual({ paths: [spaced], active: 0, selected: [report], loaded: true });
+  });
+});
+
+describe('with no window open', () => {
+  it('a "Show in folder" call starts Tessel through the bus, and the items are shown', async () => {
+    await s.send('DELETE', '/window');
+    await s.close().catch(() => {});
+    for (let i = 0; i < 100 && (await nameHasOwner('org.freedesktop.FileManager1')); i++) await sleep(100);
+    expect(await nameHasOwner('org.freedesktop.FileManager1')).toBe(false);
+    // The program the bus starts gets the test's home, never the real one.
+    const home = ['HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']
+      .map((k) => `'${k}': '${fx.env[k]}'`)
+      .join(', ');
+    await run('gdbus', [
+      'call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.UpdateActivationEnvironment', `{${home}}`,
+    ], { env: fx.env });
+    const two = join(spaced, 'Report two.txt');
+    const answer = await showItems('ShowItems', [uriOf(report), uriOf(two)]);
+    expect(answer.stdout.trim()).toBe('()');
+    const pid = await ownerPid();
+    try {
+      expect((await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0')[0]).toMatch(/\/usr\/bin\/tessel$/);
+      // The window shows the items' folder: its title names it.
+      let titled = '';
+      for (let i = 0; i < 100 && titled === ''; i++) {
+        titled = await run('xdotool', ['search', '--name', '^Q3 & 100% #done - Tessel$'], { env: fx.env }).then(
+          (r) => r.stdout.trim(),
+          () => '',
+        );
+        if (titled === '') await sleep(100);
+      }
+      expect(titled).not.toBe('');
+    } finally {
+      process.kill(pid, 'SIGTERM');
+    }
   });
 });

@@ -132,7 +132,7 @@ describe('tabs', () => {
 describe('typed paths', () => {
   const typePath = async (text: string) => {
     await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
-    const field = page.getByRole('textbox', { name: 'Path' });
+    const field = page.getByRole('combobox', { name: 'Path' });
     expect(await field.inputValue()).toBe(await shown(page));
     await field.fill(text);
     await field.press('Enter');

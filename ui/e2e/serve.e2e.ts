@@ -64,7 +64,7 @@ describe('the page over tessel serve', () => {
     // The folder is opened by typing its path into the first pane's path bar.
     await page.keyboard.press('Escape'); // the welcome dialog of a first start
     await page.locator('.pane[data-pane="0"] .crumbs').click({ position: { x: (await page.locator('.pane[data-pane="0"] .crumbs').boundingBox())!.width - 12, y: 10 } });
-    await page.getByRole('textbox', { name: 'Path' }).fill(fx.folder);
+    await page.getByRole('combobox', { name: 'Path' }).fill(fx.folder);
     await page.keyboard.press('Enter');
     await expect.poll(() => page.textContent('.pane[data-pane="0"] .crumb.last')).toBe('fixture folder');
     await expect

@@ -3,6 +3,7 @@
 // top search box, the page-wide look (zoom, mode), the welcome dialog and
 // the refresh when the window comes back.
 import { commands, contextNow } from './commands/context';
+import { fitDateColumn } from './date_column';
 import { showDialog } from './dialog';
 import { setAdvanced } from './display';
 import { el } from './dom';
@@ -10,7 +11,7 @@ import { applyQuickFilter } from './filters';
 import { icon, LOGO } from './icons';
 import { subscribe } from './model/store';
 import { wordsFor } from './model/words';
-import { refreshAll, refreshDrives } from './navigation';
+import { refreshAll, refreshDrives, scheduleDrives } from './navigation';
 import { viewOf } from './pane_view';
 import { frame } from './regions';
 import { activePane, activeTab, page, saveSettings } from './state';
@@ -130,6 +131,7 @@ export function renderLook(): void {
     }
   }
   document.documentElement.style.setProperty('--zoom', String(page.settings.zoom));
+  fitDateColumn();
   fitCommandBar();
   document.body.classList.toggle('advanced', page.settings.advanced);
   if (frame.modeSwitch) frame.modeSwitch.checked = page.settings.advanced;
@@ -177,8 +179,12 @@ export async function showWelcome(): Promise<void> {
 const REFRESH_GAP_MS = 1500;
 let lastFocusRefresh = -Infinity;
 
-/** Reloads the panes when the window regains focus, at most once per 1.5 s. */
+/**
+ * Reloads the panes when the window regains focus, at most once per 1.5 s;
+ * the drives are looked at then and every few seconds.
+ */
 export function installRefreshOnFocus(): void {
+  scheduleDrives();
   window.addEventListener('focus', () => {
     const now = performance.now();
     if (now - lastFocusRefresh <= REFRESH_GAP_MS) return;
@@ -192,6 +198,8 @@ export function installFrame(): void {
   // The engine's own context menu (Back, Reload, …) never shows in the page:
   // the page draws its menus itself.
   document.addEventListener('contextmenu', (e) => e.preventDefault());
+  // The date column is measured again once the page's fonts are in.
+  void document.fonts?.ready.then(fitDateColumn);
   subscribe('commands', renderLook);
   subscribe('search', renderSearchBox);
 }

@@ -35,8 +35,10 @@ export function listLayout(pane: Pane, listEl: HTMLElement = viewOf(pane).listEl
   const tab = activeTab(pane);
   if (tab.loc.kind === 'pc') return { lineHeight: Math.round(68 * zoom), tileWidth: 0, perLine: 1 };
   if (tab.view === 'grid') {
-    const tileWidth = Math.round(156 * zoom);
-    const perLine = Math.max(1, Math.floor((listEl.clientWidth - 12) / tileWidth));
+    // As many tiles of at least 156 px as fit, widened to fill the line.
+    const room = listEl.clientWidth - 12;
+    const perLine = Math.max(1, Math.floor(room / Math.round(156 * zoom)));
+    const tileWidth = Math.max(Math.round(156 * zoom), Math.floor(room / perLine));
     return { lineHeight: Math.round(150 * zoom), tileWidth, perLine };
   }
   return { lineHeight: Math.round(ROW_HEIGHT * zoom), tileWidth: 0, perLine: 1 };
@@ -262,7 +264,10 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
     if (row.is_link) slot.ico!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
     slot.look = look;
   }
-  const sub = tab.loc.kind === 'search' ? (parentPath(row.path) ?? '') : null;
+  // A search result names its folder under its name; a content search's
+  // result shows the line that matched first, then the folder.
+  const folder = tab.loc.kind === 'search' ? (parentPath(row.path) ?? '') : null;
+  const sub = folder !== null && row.line ? `${row.line}\u0000${folder}` : folder;
   if (slot.subText !== sub) {
     slot.subText = sub;
     if (sub === null) {
@@ -270,7 +275,8 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
       slot.sub = null;
     } else {
       slot.sub ??= el('span.sub');
-      setText(slot.sub, sub);
+      if (row.line) slot.sub.replaceChildren(el('span.hit', { title: row.line }, row.line), ` \u00b7 ${folder}`);
+      else setText(slot.sub, folder!);
       if (slot.sub.parentNode !== slot.nameHost) slot.nameHost.append(slot.sub);
     }
   }

@@ -122,17 +122,39 @@ async function fetchRows(tab: Tab): Promise<Row[] | null> {
 }
 
 let drivesAsking: Promise<void> | null = null;
+let drivesTimer: ReturnType<typeof setTimeout> | null = null;
 
-/** Asks for the drives again (a drive mounted meanwhile appears in the sidebar and status bar). */
+/** How often the drives are asked for while the page is shown, counted from the last answer. */
+export const DRIVES_POLL_MS = 5000;
+
+/** Schedules the next look at the drives: mounts come and go while the window is open. */
+export function scheduleDrives(): void {
+  if (drivesTimer !== null) clearTimeout(drivesTimer);
+  drivesTimer = setTimeout(() => {
+    if (document.visibilityState === 'visible') void refreshDrives();
+    else scheduleDrives();
+  }, DRIVES_POLL_MS);
+}
+
+/**
+ * Asks for the drives again (a drive mounted meanwhile appears in the
+ * sidebar and status bar; one unmounted goes), and from then on every few
+ * seconds. The bars are redrawn only when the answer differs.
+ */
 export function refreshDrives(): Promise<void> {
+  if (drivesTimer !== null) clearTimeout(drivesTimer);
   drivesAsking ??= drives()
     .then((list) => {
+      if (JSON.stringify(list) === JSON.stringify(page.drives)) return;
       page.drives = list;
       invalidate('sidebar');
       invalidate('status');
     })
     .catch(() => {})
-    .finally(() => (drivesAsking = null));
+    .finally(() => {
+      drivesAsking = null;
+      scheduleDrives();
+    });
   return drivesAsking;
 }
 

@@ -32,6 +32,9 @@ function isRequest(v: unknown): v is OpenRequest {
   );
 }
 
+/** How long a request waits for a reload of its tab before selecting. */
+const RELOAD_WAIT_MS = 10000;
+
 export async function showRequest(request: OpenRequest): Promise<void> {
   const loc = { kind: 'dir' as const, path: normalizePath(request.path) };
   const pane = request.newTab ? activePane() : page.panes[0];
@@ -44,6 +47,10 @@ export async function showRequest(request: OpenRequest): Promise<void> {
   const tab = activeTab(pane);
   if (pane === activePane()) viewOf(pane).listEl.focus();
   await loaded;
+  // A reload that began meanwhile answers later (the window raised for the
+  // request reloads its panes when it gets the focus): the items are
+  // selected among the rows it brings.
+  for (let waited = 0; tab.loading && waited < RELOAD_WAIT_MS; waited += 50) await new Promise((r) => setTimeout(r, 50));
   // Nothing is selected in a tab the user has left meanwhile.
   if (activeTab(pane) === tab && request.select.length > 0) selectPaths(pane, request.select);
 }

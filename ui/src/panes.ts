@@ -15,6 +15,7 @@ import { subscribe } from './model/store';
 import { activatePane, closeTab, navigate, openDir, switchTab } from './navigation';
 import { showError } from './notice';
 import { views, viewOf, type PaneView } from './pane_view';
+import { attachFolderCompletion } from './path_completion';
 import { selectPath } from './selection';
 import { activeTab, page, type Pane } from './state';
 
@@ -235,7 +236,9 @@ function renderPath(pane: Pane): void {
     const what = tab.loc.query !== '' ? tab.loc.query : tab.loc.content;
     crumbs.push(sep(), el('span.crumb.search', null, `Search “${what}”${tab.searching ? ' …' : ''}`));
   }
-  crumbs[crumbs.length - 1].classList.add('last');
+  const last = crumbs[crumbs.length - 1];
+  last.classList.add('last');
+  if (!last.classList.contains('pc')) last.title = last.textContent ?? '';
   const bar = el('div.crumbs', { title: commands.tooltip('path.edit', c) }, crumbs);
   bar.addEventListener('click', (e) => {
     if (e.target === bar) editPath(pane);
@@ -270,6 +273,7 @@ export function editPath(pane: Pane): void {
   const input = el('input.path-field', { type: 'text', value: current, 'aria-label': 'Path', spellcheck: false });
   pane.editingPath = true;
   bar.replaceWith(input);
+  attachFolderCompletion(input as HTMLInputElement);
   input.focus();
   input.select();
   let done = false;

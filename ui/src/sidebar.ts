@@ -1,5 +1,5 @@
-// The sidebar: quick-access places, favorites, "This PC" with the drives,
-// recent folders and the footer. A folder's menu lists the folder commands
+// The sidebar: quick-access places, favorites, "This PC" with the drives and
+// the Trash, recent folders and the footer. A folder's menu lists the folder commands
 // of the registry.
 import { commands, contextNow } from './commands/context';
 import { folderLabel } from './display';
@@ -7,10 +7,11 @@ import { el } from './dom';
 import { icon, type IconName } from './icons';
 import { formatSize } from './lib/format';
 import { samePath } from './lib/paths';
-import { driveName } from './lib/rows';
+import { driveLabel } from './lib/rows';
 import { showMenu, type MenuItem } from './menu';
 import { subscribe } from './model/store';
 import { navigate, openDir, openTab } from './navigation';
+import { openTrash, trashWord } from './ops/trash_place';
 import { frame } from './regions';
 import { activePane, currentDir, page, VERSION } from './state';
 
@@ -102,7 +103,7 @@ export function renderSidebar(): void {
     ...page.drives.map((d) =>
       sideItem(
         {
-          label: driveName(d),
+          label: driveLabel(d),
           icon: d.kind === 'removable' ? 'usb' : d.kind === 'network' ? 'cloud' : 'drive',
           path: d.path,
           extra: usageBar(d.total, d.free),
@@ -116,6 +117,14 @@ export function renderSidebar(): void {
     const d = page.drives[i];
     node.querySelector('.mini-bar')?.setAttribute('title', `${formatSize(d.free)} free of ${formatSize(d.total)}`);
   });
+  // The Trash, after the drives: it opens as a list of its own.
+  const trash = el(
+    'button.side-item.side-trash',
+    { type: 'button', title: trashWord(), onclick: () => openTrash(), oncontextmenu: (e: MouseEvent) => e.preventDefault() },
+    el('span.side-ico', { html: icon('trash') }),
+    el('span.side-label', null, trashWord()),
+  );
+  pc.push(trash);
   const recent = page.settings.recent
     .slice(0, RECENT_SHOWN)
     .map((p) => sideItem({ label: folderLabel(p), icon: 'clock', path: p }, current));

@@ -90,6 +90,10 @@ describe('commandTable', () => {
     ['terminal with shell', () => commandTable.terminal('/a', 'pwsh'), 'terminal_here', { path: '/a', shell: 'pwsh' }],
     ['runCommand', () => commandTable.runCommand('/a', 'ls'), 'run_command', { cwd: '/a', command: 'ls' }],
     ['launchArgs', () => commandTable.launchArgs(), 'launch_args', {}],
+    ['trashList', () => commandTable.trashList(), 'trash_list', {}],
+    ['trashRestore', () => commandTable.trashRestore(['/t/info/a.trashinfo']), 'trash_restore', { ids: ['/t/info/a.trashinfo'] }],
+    ['trashDelete', () => commandTable.trashDelete(['/t/info/a.trashinfo']), 'trash_delete', { ids: ['/t/info/a.trashinfo'] }],
+    ['trashEmpty', () => commandTable.trashEmpty(), 'trash_empty', {}],
   ];
   for (const [name, run, command, args] of cases) {
     it(name, async () => {
@@ -103,10 +107,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 30 commands', () => {
+  it('covers all 34 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(30);
-    expect(Object.keys(commandTable)).toHaveLength(30);
+    expect(commands.size).toBe(34);
+    expect(Object.keys(commandTable)).toHaveLength(34);
   });
 });
 

@@ -16,6 +16,7 @@ import type {
   Place,
   SearchOpts,
   TextHead,
+  TrashItem,
   UndoRef,
 } from './types';
 
@@ -60,6 +61,10 @@ export const commandTable = {
   terminal: (path: string, shell?: string | null) => call<null>('terminal_here', { path, shell: shell ?? null }),
   runCommand: (cwd: string, command: string) => call<null>('run_command', { cwd, command }),
   launchArgs: () => call<string[]>('launch_args'),
+  trashList: () => call<TrashItem[]>('trash_list'),
+  trashRestore: (ids: string[]) => call<string>('trash_restore', { ids }),
+  trashDelete: (ids: string[]) => call<string>('trash_delete', { ids }),
+  trashEmpty: () => call<string>('trash_empty'),
 };
 
 export const {
@@ -93,4 +98,8 @@ export const {
   terminal,
   runCommand,
   launchArgs,
+  trashList,
+  trashRestore,
+  trashDelete,
+  trashEmpty,
 } = commandTable;

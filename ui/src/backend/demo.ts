@@ -110,6 +110,9 @@ export class DemoTransport implements Transport {
         return [];
       case 'undo_list':
         return [];
+      // The demo's Trash is empty.
+      case 'trash_list':
+        return [];
       case 'conflicts': {
         const dest = str(args, 'dest', command);
         const sources = Array.isArray(args.sources) ? (args.sources as string[]) : [];

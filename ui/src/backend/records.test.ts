@@ -19,6 +19,7 @@ import type {
   SearchEvent,
   SearchOpts,
   TextHead,
+  TrashItem,
   UndoRef,
 } from './types';
 import fields from '../../../app/record_fields.json';
@@ -26,7 +27,7 @@ import fields from '../../../app/record_fields.json';
 const table: Record<string, string[]> = fields;
 
 // Required<…> makes the compiler refuse a sample that leaves a key out.
-const entry: Required<Entry> = { name: 'a', path: '/a', is_dir: false, size: 1, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: '', broken_link: false };
+const entry: Required<Entry> = { name: 'a', path: '/a', is_dir: false, size: 1, modified: 0, created: 0, hidden: false, system: false, readonly: false, is_link: false, ext: '', broken_link: false, line: 'found here' };
 const undo: Required<UndoRef> = { id: 1, label: 'Copy' };
 const samples: Record<string, object> = {
   Entry: entry,
@@ -45,6 +46,7 @@ const samples: Record<string, object> = {
   MergeConflict: { rel: 'a', is_dir: false, size: 1, modified: 0, dest_is_dir: false, dest_size: 1, dest_modified: 0 } satisfies Required<MergeConflict>,
   TextHead: { text: '', encoding: 'UTF-8', truncated: false, binary: false, size: 0 } satisfies Required<TextHead>,
   HexChunk: { offset: 0, bytes: [], size: 0 } satisfies Required<HexChunk>,
+  TrashItem: { id: '/h/.local/share/Trash/info/a.trashinfo', name: 'a', folder: '/h', deleted: 0, is_dir: false } satisfies Required<TrashItem>,
 };
 
 describe('record field table', () => {

@@ -16,6 +16,8 @@ export interface Entry {
   ext: string;
   /** A link whose target can't be reached (absent from records made by the page). */
   broken_link?: boolean;
+  /** Content search results: the first line holding the text, trimmed around it. */
+  line?: string;
 }
 
 export type DriveKind = 'removable' | 'fixed' | 'network' | 'cd' | 'ram' | 'unknown';
@@ -32,6 +34,15 @@ export interface Place {
   id: string;
   label: string;
   path: string;
+}
+
+/** An item in the Trash; `id` names it to trash_restore and trash_delete. */
+export interface TrashItem {
+  id: string;
+  name: string;
+  folder: string; // where it was deleted from
+  deleted: number; // ms since 1970
+  is_dir: boolean;
 }
 
 /** The handle of one undo journal entry. */

@@ -5,8 +5,10 @@ import {
   compareKey,
   compareMap,
   dotTooltip,
+  checksumFileKind,
   matchChecksum,
   mirrorStatus,
+  parseChecksumFile,
   searchCrumb,
   searchLocation,
   syncJobs,
@@ -144,7 +146,37 @@ describe('matchChecksum', () => {
     ['00000000', ['crc32'], 'match'],
     ['d41d8cd9', [], 'no_match'],
     ['sha256:e3b0', [], 'no_match'],
+    // A line of a checksum file, as sha256sum and md5sum write it.
+    ['e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  empty file.txt', ['sha256'], 'match'],
+    ['D41D8CD98F00B204E9800998ECF8427E *empty.bin\n', ['md5'], 'match'],
+    ['SHA256 (empty) = e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855', ['sha256'], 'match'],
+    ['d41d8cd98f00b204e9800998ecf8427f  empty', [], 'no_match'],
   ])('%j → %j %j', (pasted, matched, verdict) => {
     expect(matchChecksum(pasted, sums)).toEqual({ matched, verdict });
   });
+});
+
+describe('checksum files', () => {
+  it('reads the named files of every line form, leaving out what is no line', () => {
+    const text = [
+      '# made by hand',
+      'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  a file.txt',
+      'E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855 *bin/b.iso\r',
+      '\\e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  back\\\\slash\\nline',
+      'SHA256 (tagged name) = e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855',
+      'not a line',
+      '',
+    ].join('\n');
+    expect(parseChecksumFile(text).map((l) => l.name)).toEqual(['a file.txt', 'bin/b.iso', 'back\\slash\nline', 'tagged name']);
+    expect(parseChecksumFile(text).every((l) => l.digest === 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855')).toBe(true);
+  });
+
+  it.each([
+    ['SHA256SUMS.sha256', 'sha256'],
+    ['old.MD5', 'md5'],
+    ['x.sha1', 'sha1'],
+    ['x.sha512', 'sha512'],
+    ['x.txt', null],
+    ['.sha256', null],
+  ])('%j holds %j digests', (name, kind) => expect(checksumFileKind(name)).toBe(kind));
 });

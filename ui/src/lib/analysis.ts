@@ -185,15 +185,67 @@ export const NO_MATCH_VERDICT = '✗ No match: the file differs or the checksum 
 
 /**
  * What a pasted checksum matches: the keys of the digests equal to the text
- * trimmed and lower-cased, and the verdict — null for an empty paste (no
+ * trimmed and lower-cased (or to the digest of a pasted checksum-file line), and the verdict — null for an empty paste (no
  * verdict, nothing marked), else whether any digest matched.
  */
 export function matchChecksum(
   pasted: string,
   sums: Readonly<Record<ChecksumKey, string>>,
 ): { matched: ChecksumKey[]; verdict: 'match' | 'no_match' | null } {
-  const text = pasted.trim().toLowerCase();
+  const text = digestOfLine(pasted).toLowerCase();
   if (text === '') return { matched: [], verdict: null };
   const matched = CHECKSUM_ROWS.map((r) => r.key).filter((k) => sums[k] === text);
   return { matched, verdict: matched.length > 0 ? 'match' : 'no_match' };
+}
+
+/** One line of a checksum file: the digest and the name of the file it is for. */
+export interface ChecksumLine {
+  digest: string;
+  name: string;
+}
+
+// "HASH  name" (text mode), "HASH *name" (binary mode), and the tagged form
+// "SHA256 (name) = HASH". A name that holds a backslash or a line break is
+// written with escapes and the line starts with a backslash.
+const PLAIN_LINE = /^(\\?)([0-9a-fA-F]{8,128}) [ *](.+)$/;
+const TAGGED_LINE = /^(\\?)(?:MD5|SHA1|SHA256|SHA512) \((.+)\) = ([0-9a-fA-F]{8,128})$/;
+
+const unescapeName = (name: string): string => name.replace(/\\(\\|n|r)/g, (_, c: string) => (c === 'n' ? '\n' : c === 'r' ? '\r' : '\\'));
+
+/** A line of a checksum file read, or null when the line is not one. */
+export function parseChecksumLine(line: string): ChecksumLine | null {
+  const text = line.replace(/\r$/, '');
+  const plain = PLAIN_LINE.exec(text);
+  if (plain) return { digest: plain[2].toLowerCase(), name: plain[1] ? unescapeName(plain[3]) : plain[3] };
+  const tagged = TAGGED_LINE.exec(text);
+  if (tagged) return { digest: tagged[3].toLowerCase(), name: tagged[1] ? unescapeName(tagged[2]) : tagged[2] };
+  return null;
+}
+
+/** The digest in a pasted text: the text itself, or the digest of a pasted checksum-file line. */
+export function digestOfLine(pasted: string): string {
+  const text = pasted.trim();
+  return parseChecksumLine(text)?.digest ?? text;
+}
+
+/** The lines of a checksum file that name a file; blank lines, comments and others are left out. */
+export function parseChecksumFile(text: string): ChecksumLine[] {
+  return text.split('\n').flatMap((line) => {
+    const parsed = parseChecksumLine(line);
+    return parsed ? [parsed] : [];
+  });
+}
+
+const DIGEST_LENGTHS: Readonly<Record<number, ChecksumKey>> = { 32: 'md5', 40: 'sha1', 64: 'sha256', 128: 'sha512' };
+const CHECKSUM_EXTENSIONS: Readonly<Record<string, ChecksumKey>> = { md5: 'md5', sha1: 'sha1', sha256: 'sha256', sha512: 'sha512' };
+
+/** The digest a checksum file holds, by its extension (.md5, .sha1, .sha256, .sha512); null for other files. */
+export function checksumFileKind(name: string): ChecksumKey | null {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? (CHECKSUM_EXTENSIONS[name.slice(dot + 1).toLowerCase()] ?? null) : null;
+}
+
+/** The digest a line's length stands for, else the file's own kind. */
+export function digestKind(digest: string, fileKind: ChecksumKey): ChecksumKey {
+  return DIGEST_LENGTHS[digest.length] ?? fileKind;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { driveName, driveRow, memberRows, parseListingTime } from './rows';
+import { driveLabel, driveName, driveRow, memberRows, parseListingTime } from './rows';
 
 describe('drive rows', () => {
   it.each([
@@ -7,6 +7,11 @@ describe('drive rows', () => {
     [{ label: 'Backup', path: '/mnt/backup' }, 'Backup (/mnt/backup)'],
     [{ label: 'Local Disk', path: '/' }, 'Local Disk (/)'],
   ])('%j → %j', (d, want) => expect(driveName(d)).toBe(want));
+
+  it.each([
+    [{ label: 'Local Disk', path: 'C:\\' }, 'Local Disk (C:)'],
+    [{ label: 'backup', path: '/mnt/backup' }, 'backup'],
+  ])('in the sidebar %j → %j', (d, want) => expect(driveLabel(d)).toBe(want));
 
   it('uses the used bytes as size and no dates', () => {
     const r = driveRow({ path: '/', label: 'L', kind: 'fixed', total: 100, free: 30 });

@@ -28,6 +28,15 @@ export function driveName(d: Pick<Drive, 'label' | 'path'>): string {
   return `${d.label} (${where})`;
 }
 
+/**
+ * A drive's name in the sidebar: "Local Disk (C:)" for a drive letter; for
+ * a mount point its label alone (the backend names an unlabelled one by its
+ * mount folder), the whole mount point being the item's tooltip.
+ */
+export function driveLabel(d: Pick<Drive, 'label' | 'path'>): string {
+  return isWinPath(d.path) ? driveName(d) : d.label;
+}
+
 export function driveRow(d: Drive): DriveRow {
   return {
     name: driveName(d),

@@ -1,12 +1,15 @@
 // The "Copy to…"/"Move to…" destination dialog: a folder field proposed from
 // the other pane or the recent folders, chips of the favorites and recent
-// folders, and, inside the window, "Browse…" through the system's chooser.
+// folders, and, inside the window, "Browse…" through the system's chooser;
+// in a browser a small folder tree instead. The field completes folders.
 import { pickFolder } from '../backend/api';
 import { showDialog } from '../dialog';
 import { el } from '../dom';
 import { baseName, normalizePath, parentPath, samePath } from '../lib/paths';
 import { transferWhat } from '../lib/transfer';
+import { attachFolderCompletion } from '../path_completion';
 import { activeTab, currentDir, otherPane, page } from '../state';
+import { folderBrowser } from './folder_browser';
 
 /** How many favorite and recent folders the dialog offers as chips. */
 export const DESTINATION_CHIPS = 8;
@@ -52,6 +55,8 @@ export async function chooseDestination(kind: 'copy' | 'move', sources: string[]
       },
       'Browse…',
     );
+  // In a browser, where no system chooser exists, a small folder tree.
+  const tree = !page.inShell ? folderBrowser(normalizePath(initial) || '/', (path) => (field.value = path)) : null;
   const chips = destinationChips(page.settings.favorites, page.settings.recent).map((p) =>
     el('button.chip', { type: 'button', title: p, onclick: () => put(p) }, baseName(p) || p),
   );
@@ -61,7 +66,9 @@ export async function chooseDestination(kind: 'copy' | 'move', sources: string[]
     el('label.field-label', null, 'To this folder:'),
     el('div.dest-row', null, field, browse),
     chips.length > 0 && el('div.chips.dest-chips', null, chips),
+    tree?.root,
   );
+  const completeKey = attachFolderCompletion(field as HTMLInputElement);
   const key = kind === 'copy' ? 'F5' : 'F6';
   const handle = showDialog<'go'>(
     `${kind === 'copy' ? 'Copy' : 'Move'} ${transferWhat(sources)}`,
@@ -72,6 +79,7 @@ export async function chooseDestination(kind: 'copy' | 'move', sources: string[]
     ],
     {
       onKey: (e) => {
+        if (e.target === field) completeKey(e);
         if (e.key === key && !e.ctrlKey && !e.altKey && !e.metaKey) {
           e.preventDefault();
           handle.close('go');

@@ -1,6 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { JobEvent } from '../backend/types';
-import { activeJobCount, clearFinished, jobDetailText, jobEndText, jobPercent, jobStatusText, recordJob } from './jobs';
+import {
+  activeJobCount,
+  addRateSample,
+  clearFinished,
+  jobDetailText,
+  jobEndText,
+  jobPercent,
+  jobStatusText,
+  rateText,
+  recordJob,
+  transferRate,
+  type RateSample,
+} from './jobs';
 
 describe('jobs', () => {
   it('merges events by id, ignores what is no job event, and counts the active ones', () => {
@@ -49,4 +61,30 @@ describe('the jobs panel texts', () => {
     expect(clearFinished(jobs)).toBe(2);
     expect([...jobs.keys()]).toEqual([1]);
   });
+});
+
+describe('transfer speed and time left', () => {
+  it('waits for a second of moving bytes, then follows the last five seconds', () => {
+    const samples: RateSample[] = [];
+    const MB = 1024 * 1024;
+    addRateSample(samples, { at: 0, done: 0 });
+    expect(transferRate(samples, 100 * MB)).toBeNull();
+    addRateSample(samples, { at: 500, done: 5 * MB });
+    expect(transferRate(samples, 100 * MB)).toBeNull();
+    addRateSample(samples, { at: 1000, done: 10 * MB });
+    expect(transferRate(samples, 100 * MB)).toEqual({ speed: 10 * MB, left: 9 });
+    // Then a slower disk: the first readings fall out of the window.
+    for (let t = 2000; t <= 10000; t += 1000) addRateSample(samples, { at: t, done: 10 * MB + ((t - 1000) / 1000) * MB });
+    expect(transferRate(samples, 100 * MB)!.speed).toBeCloseTo(MB, 0);
+    // A stall gives no speed rather than an endless time.
+    const still: RateSample[] = [{ at: 0, done: 5 }, { at: 3000, done: 5 }];
+    expect(transferRate(still, 10)).toBeNull();
+  });
+
+  it.each([
+    [{ speed: 1024 * 1024 * 12.5, left: 0.2 }, '13 MB/s · 1 s left'],
+    [{ speed: 2048, left: 200 }, '2.0 KB/s · 3 min 20 s left'],
+    [{ speed: 2048, left: 900 }, '2.0 KB/s · 15 min left'],
+    [{ speed: 2048, left: 7500 }, '2.0 KB/s · 2 h 5 min left'],
+  ])('%j reads %j', (rate, text) => expect(rateText(rate)).toBe(text));
 });

@@ -81,3 +81,55 @@ export function jobEndText(job: Pick<JobEvent, 'label' | 'state' | 'error'>): st
   if (job.state === 'error') return `${job.label}: ${job.error ?? 'failed'}`;
   return `${job.label}: ${job.state}`;
 }
+
+/** One progress reading of a copy or move: when (ms) and how many bytes were done. */
+export interface RateSample {
+  at: number;
+  done: number;
+}
+
+/** How far back the speed looks: long enough to be steady, short enough to follow a change. */
+export const RATE_WINDOW_MS = 5000;
+
+/**
+ * Adds a reading to a job's readings, keeping the window's worth (and the
+ * one reading just before it, so the window is always spanned).
+ */
+export function addRateSample(samples: RateSample[], sample: RateSample): void {
+  samples.push(sample);
+  while (samples.length > 2 && sample.at - samples[1].at >= RATE_WINDOW_MS) samples.shift();
+}
+
+/**
+ * The speed (bytes per second) over the readings, and the seconds left at
+ * that speed; null until a second has passed with bytes moving.
+ */
+export function transferRate(samples: readonly RateSample[], total: number): { speed: number; left: number } | null {
+  if (samples.length < 2) return null;
+  const first = samples[0];
+  const last = samples[samples.length - 1];
+  const ms = last.at - first.at;
+  const bytes = last.done - first.done;
+  if (ms < 1000 || bytes <= 0) return null;
+  const speed = (bytes * 1000) / ms;
+  return { speed, left: Math.max(0, total - last.done) / speed };
+}
+
+/** "45 s left", "3 min 20 s left", "2 h 5 min left". */
+export function timeLeftText(seconds: number): string {
+  const s = Math.max(1, Math.ceil(seconds));
+  if (s < 60) return `${s} s left`;
+  if (s < 3600) {
+    const m = Math.floor(s / 60);
+    const rest = s % 60;
+    return rest === 0 || m >= 10 ? `${m} min left` : `${m} min ${rest} s left`;
+  }
+  const h = Math.floor(s / 3600);
+  const m = Math.floor((s % 3600) / 60);
+  return m === 0 ? `${h} h left` : `${h} h ${m} min left`;
+}
+
+/** The speed and time left as the jobs panel shows them: "12.5 MB/s · 3 min 20 s left". */
+export function rateText(rate: { speed: number; left: number }): string {
+  return `${formatSize(Math.round(rate.speed))}/s · ${timeLeftText(rate.left)}`;
+}

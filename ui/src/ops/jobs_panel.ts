@@ -1,7 +1,8 @@
 // The page side of jobs: each `job` event updates the jobs map, ends in a
 // notice (with Undo when the job journaled something), reloads the panes,
 // and redraws the jobs panel and the status bar. A job still running after
-// 900 ms opens the panel; short jobs never do. The panel keeps one block per
+// 900 ms opens the panel; short jobs never do. Copies and moves show their
+// speed and time left, from the last few seconds of their progress. The panel keeps one block per
 // job and rewrites only what changed in it, so a job reporting progress every
 // 120 ms costs a few text writes per event.
 import { cancel } from '../backend/commands';
@@ -13,13 +14,32 @@ import { invalidate } from '../model/store';
 import { refreshAll } from '../navigation';
 import { showError, showToast } from '../notice';
 import { page } from '../state';
-import { clearFinished, isActiveState, jobDetailText, jobEndText, jobPercent, jobStatusText, recordJob } from './jobs';
+import {
+  addRateSample,
+  clearFinished,
+  isActiveState,
+  jobDetailText,
+  jobEndText,
+  jobPercent,
+  jobStatusText,
+  rateText,
+  recordJob,
+  transferRate,
+  type RateSample,
+} from './jobs';
 import { offerUndo, runUndo } from './undo';
 
 /** How long a job runs before the panel opens by itself. */
 export const PANEL_DELAY_MS = 900;
 
 const jobTimers = new Map<number, ReturnType<typeof setTimeout>>();
+// The progress readings of the copies and moves, for their speed and time left.
+const rates = new Map<number, RateSample[]>();
+
+/** Marks a job as a copy or move: the panel shows its speed and time left. */
+export function trackTransfer(id: number): void {
+  if (!rates.has(id)) rates.set(id, []);
+}
 let panelOpen = false;
 
 /** Whether the jobs panel is open. */
@@ -42,6 +62,8 @@ export function onJobEvent(payload: unknown): void {
   if (!recordJob(page.jobs, payload)) return;
   const id = (payload as JobEvent).id;
   const job = page.jobs.get(id)!;
+  const samples = rates.get(id);
+  if (samples && job.state === 'running' && job.total > 0) addRateSample(samples, { at: performance.now(), done: job.done });
   if (job.state === 'running' && !jobTimers.has(id)) {
     jobTimers.set(
       id,
@@ -53,6 +75,7 @@ export function onJobEvent(payload: unknown): void {
   if (!isActiveState(job.state)) {
     clearTimeout(jobTimers.get(id));
     jobTimers.delete(id);
+    rates.delete(id);
     const undo = undoOf(id);
     const text = jobEndText(job);
     const notice =
@@ -159,7 +182,9 @@ function fillBlock(b: Block, job: JobEvent): void {
   b.undo.hidden = isActiveState(job.state) || !job.undo;
   const width = `${jobPercent(job)}%`;
   if (b.fill.style.width !== width) b.fill.style.width = width;
-  setText(b.detail, jobDetailText(job));
+  const samples = job.state === 'running' ? rates.get(job.id) : undefined;
+  const rate = samples ? transferRate(samples, job.total) : null;
+  setText(b.detail, rate && !job.error ? `${jobDetailText(job)} · ${rateText(rate)}` : jobDetailText(job));
 }
 
 /** Redraws the jobs panel from the jobs map; removes it when closed. */

@@ -8,6 +8,7 @@ import type { ConflictPolicy } from '../backend/types';
 import { alreadyThere, transferLabel } from '../lib/transfer';
 import { showError } from '../notice';
 import { askConflicts } from './conflict';
+import { trackTransfer } from './jobs_panel';
 
 /**
  * Copies or moves the sources into `dest`. A move of items already there does
@@ -31,7 +32,7 @@ export async function queueTransfer(kind: 'copy' | 'move', sources: string[], de
       }
     }
     const spec = { kind, sources, dest, policy, label: transferLabel(kind, sources, dest) };
-    await queue(choices.length > 0 ? { ...spec, choices } : spec);
+    trackTransfer(await queue(choices.length > 0 ? { ...spec, choices } : spec));
   } catch (err) {
     showError(messageOf(err));
   }

@@ -2,14 +2,26 @@
 // `checksums` command (it reads the file once, outside the job queue), each
 // with a Copy button, and a field to paste an expected digest into. The
 // command reports no progress, so for a large file the dialog shows a
-// running line (size and seconds so far) until the answer comes.
-import { checksums } from '../backend/commands';
+// running line (size and seconds so far) until the answer comes. A checksum
+// file (.md5, .sha1, .sha256, .sha512) can also check the files it lists.
+import { checksums, readText } from '../backend/commands';
 import { messageOf } from '../backend/transport';
 import type { Checksums } from '../backend/types';
 import { showDialog } from '../dialog';
 import { el } from '../dom';
-import { CHECKSUM_ROWS, MATCH_VERDICT, matchChecksum, NO_MATCH_VERDICT } from '../lib/analysis';
-import { formatSize } from '../lib/format';
+import {
+  CHECKSUM_ROWS,
+  checksumFileKind,
+  digestKind,
+  MATCH_VERDICT,
+  matchChecksum,
+  NO_MATCH_VERDICT,
+  parseChecksumFile,
+  type ChecksumKey,
+  type ChecksumLine,
+} from '../lib/analysis';
+import { countNoun, formatSize } from '../lib/format';
+import { joinPath, parentPath } from '../lib/paths';
 import type { Row } from '../model/rows';
 import { showError, showToast } from '../notice';
 
@@ -53,6 +65,54 @@ function resultView(sums: Checksums): { view: HTMLElement; input: HTMLInputEleme
   return { view: el('div.sums', null, rows, input, verdict), input };
 }
 
+/** The most a checksum file is read of. */
+const CHECKSUM_FILE_MAX = 1024 * 1024;
+
+// Checks every file a checksum file names (relative to the checksum file's
+// folder), one after another, each as its line's digest says.
+async function checkListed(entry: Row, kind: ChecksumKey, out: HTMLElement): Promise<void> {
+  out.replaceChildren(el('p.muted', null, `Reading ${entry.name}…`));
+  let lines: ChecksumLine[];
+  try {
+    const head = await readText(entry.path, CHECKSUM_FILE_MAX);
+    lines = parseChecksumFile(head.text);
+  } catch (err) {
+    out.replaceChildren(el('div.field-error', null, messageOf(err)));
+    return;
+  }
+  if (lines.length === 0) {
+    out.replaceChildren(el('div.field-error', null, `${entry.name} lists no files.`));
+    return;
+  }
+  const folder = parentPath(entry.path) ?? '';
+  const summary = el('div.sum-check-summary', { 'aria-live': 'polite' });
+  const list = el('div.sum-checks');
+  out.replaceChildren(summary, list);
+  let good = 0;
+  for (const [i, line] of lines.entries()) {
+    summary.textContent = `Checking ${i + 1} of ${lines.length}…`;
+    const row = el('div.sum-check', null, el('span.sum-check-name', null, line.name), el('span.sum-check-result.muted', null, '…'));
+    list.append(row);
+    const result = row.lastElementChild as HTMLElement;
+    const path = line.name.startsWith('/') ? line.name : joinPath(folder, line.name);
+    try {
+      const sums = await checksums(path);
+      const ok = sums[digestKind(line.digest, kind)] === line.digest;
+      if (ok) good += 1;
+      row.classList.add(ok ? 'ok' : 'bad');
+      result.className = 'sum-check-result';
+      result.textContent = ok ? 'OK' : 'Differs';
+    } catch (err) {
+      row.classList.add('bad');
+      result.className = 'sum-check-result';
+      result.textContent = messageOf(err);
+    }
+    if (!out.isConnected) return;
+  }
+  summary.textContent = `${good} of ${countNoun(lines.length, 'file')} match.`;
+  summary.classList.add(good === lines.length ? 'ok' : 'bad');
+}
+
 /** The checksums of a file; a folder, an archive member or nothing gets a notice. */
 export async function checksumDialog(entry: Row | null): Promise<void> {
   if (!entry || entry.is_dir || entry.inArchive !== undefined) {
@@ -84,6 +144,13 @@ export async function checksumDialog(entry: Row | null): Promise<void> {
     stop();
     const { view, input } = resultView(sums);
     body.replaceChildren(view);
+    // A checksum file can check the files it lists.
+    const kind = checksumFileKind(entry.name);
+    if (kind) {
+      const out = el('div.sum-listed');
+      const check = el('button.btn', { type: 'button', onclick: () => void checkListed(entry, kind, out) }, 'Check the files it lists');
+      body.append(el('div.sum-listed-head', null, check), out);
+    }
     if (body.isConnected) input.focus();
   } catch (err) {
     stop();

@@ -1,10 +1,12 @@
 // The "Compare folders" dialog: compares the folders of the two panes, marks
 // the top-level rows of both lists with dots (the lists' own rows, through
 // each tab's compare map) and queues the sync jobs the user picks. Every
-// pane shows the true status of its rows, as the summary's legend reads.
+// pane shows the true status of its rows, as the summary's legend reads; a
+// sync that has ended compares again, so the dots follow what it did.
+import { onBackendEvent } from '../backend/api';
 import { compare, queue } from '../backend/commands';
 import { messageOf } from '../backend/transport';
-import type { CompareRow } from '../backend/types';
+import type { CompareRow, JobEvent } from '../backend/types';
 import { showDialog } from '../dialog';
 import { el } from '../dom';
 import { compareCounts, compareHeading, compareMap, NOTHING_TO_SYNC, syncJobs } from '../lib/analysis';
@@ -13,6 +15,7 @@ import { invalidate } from '../model/store';
 import { wordsFor } from '../model/words';
 import { setDual } from '../navigation';
 import { showError, showToast } from '../notice';
+import { isActiveState, isJobState } from '../ops/jobs';
 import { activeTab, page, type Tab } from '../state';
 
 export const NEED_TWO_FOLDERS = 'Open a folder in both panes to compare them.';
@@ -106,22 +109,51 @@ export async function compareDialog(): Promise<void> {
     showError(rows);
     return;
   }
-  await queueSync(rows, left, right, choice);
+  const synced = await queueSync(rows, left, right, choice);
+  if (!synced) return;
+  // The dots then tell what the folders hold after the sync, not before.
+  try {
+    const after = await compare(left, right, recursive.checked, byContent.checked);
+    mark(activeTab(page.panes[0]), left, after, 0);
+    mark(activeTab(page.panes[1]), right, after, 1);
+  } catch (err) {
+    showError(messageOf(err));
+  }
 }
 
-/** Queues the sync jobs of a choice, left to right first; a refusal stops the rest. */
-export async function queueSync(rows: readonly CompareRow[], left: string, right: string, choice: 'right' | 'left' | 'both'): Promise<void> {
+/**
+ * Queues the sync jobs of a choice, left to right first; a refusal stops the
+ * rest. Answers once every queued job has ended: true when jobs were queued.
+ */
+export async function queueSync(rows: readonly CompareRow[], left: string, right: string, choice: 'right' | 'left' | 'both'): Promise<boolean> {
   const jobs = syncJobs(rows, left, right, choice);
   if (jobs.length === 0) {
     showToast(NOTHING_TO_SYNC);
-    return;
+    return false;
   }
-  for (const job of jobs) {
-    try {
-      await queue(job);
-    } catch (err) {
-      showError(messageOf(err));
-      return;
+  // Listening before the first job is queued, so that no end is missed.
+  const ended = new Set<number>();
+  let wake = (): void => {};
+  const stop = onBackendEvent('job', (payload) => {
+    const e = payload as Partial<JobEvent>;
+    if (typeof e.id === 'number' && isJobState(e.state) && !isActiveState(e.state)) {
+      ended.add(e.id);
+      wake();
     }
+  });
+  const queued: number[] = [];
+  try {
+    for (const job of jobs) {
+      try {
+        queued.push(await queue(job));
+      } catch (err) {
+        showError(messageOf(err));
+        break;
+      }
+    }
+    while (!queued.every((id) => ended.has(id))) await new Promise<void>((r) => (wake = () => r()));
+  } finally {
+    stop();
   }
+  return queued.length > 0;
 }

@@ -1,0 +1,156 @@
+// The frame at the window sizes people use: the preview gives way before the
+// panes get unreadable, the current folder's crumb stays whole, dates fit
+// their column, fields line up, tiles fill their line, and names in any
+// script draw with a real font.
+import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { PNG } from './support';
+
+let rig: PageRig;
+let page: Page;
+let deep: string; // a folder whose own name is long
+let pics: string;
+
+const pane0 = '.pane[data-pane="0"]';
+
+beforeAll(async () => {
+  rig = await startRig();
+  page = rig.page;
+  deep = join(rig.fx.root, 'projects', 'Quarterly reports for the board 2026');
+  mkdirSync(deep, { recursive: true });
+  // Dates with the widest month and hour.
+  const wide = new Date(2026, 8, 30, 12, 58);
+  for (const name of ['a.txt', 'b.txt', '報告書 😀.txt']) {
+    writeFileSync(join(deep, name), 'x'.repeat(1234567));
+    utimesSync(join(deep, name), wide, wide);
+  }
+  pics = join(rig.fx.root, 'pics');
+  mkdirSync(pics);
+  for (let i = 0; i < 30; i++) writeFileSync(join(pics, `p${i}.png`), PNG);
+});
+
+afterAll(async () => {
+  await rig?.close();
+});
+
+async function size(width: number, height: number): Promise<void> {
+  await page.setViewportSize({ width, height });
+}
+
+describe('narrow windows', () => {
+  it('hides the preview beside two panes before they get too narrow, keeping its switch', async () => {
+    for (const [width, height, shown] of [
+      [1024, 700, false],
+      [1320, 820, true],
+    ] as const) {
+      await size(width, height);
+      await restart(page, at([deep], { advanced: true, dual: true, preview: true }));
+      await idle(page);
+      const look = await page.evaluate(() => ({
+        preview: getComputedStyle(document.querySelector('.preview')!).display !== 'none',
+        panes: [...document.querySelectorAll<HTMLElement>('.pane')].map((p) => p.getBoundingClientRect().width),
+        crumbs: document.querySelector('.pane[data-pane="0"] .crumbs')!.getBoundingClientRect().width,
+      }));
+      expect(look.preview, `${width} px`).toBe(shown);
+      expect(Math.min(...look.panes), `${width} px`).toBeGreaterThanOrEqual(340);
+      expect(look.crumbs, `${width} px`).toBeGreaterThanOrEqual(110);
+      expect(await page.locator('.commandbar [title="Preview pane (Alt+P)"]').count()).toBe(1);
+    }
+  });
+
+  it("keeps the current folder's crumb whole from its start", async () => {
+    for (const [width, dual] of [
+      [1320, true],
+      [1024, true],
+      [1320, false],
+    ] as const) {
+      await size(width, 820);
+      await restart(page, at([deep], { advanced: true, dual, preview: true }));
+      await idle(page);
+      await page.waitForTimeout(100);
+      const edges = await page.evaluate(() => {
+        const bar = document.querySelector('.pane[data-pane="0"] .crumbs')!.getBoundingClientRect();
+        const last = document.querySelector('.pane[data-pane="0"] .crumb.last') as HTMLElement;
+        const box = last.getBoundingClientRect();
+        return { start: box.left - bar.left, end: bar.right - box.right, title: last.title };
+      });
+      expect(edges.start, `${width} px, dual ${dual}`).toBeGreaterThanOrEqual(-0.5);
+      expect(edges.end, `${width} px, dual ${dual}`).toBeGreaterThanOrEqual(-0.5);
+      expect(edges.title).toBe('Quarterly reports for the board 2026');
+    }
+  });
+
+  it('fits the whole date and time in the date column at the default size', async () => {
+    await size(1320, 820);
+    for (const dual of [false, true]) {
+      await restart(page, at([deep], { advanced: true, dual, preview: true }));
+      await idle(page);
+      await page.waitForTimeout(100);
+      // Whether a narrow pane shows the column at all is the columns' own
+      // rule; a shown date is whole.
+      const cells = await page.$$eval(`${pane0} .row .c-date`, (all) =>
+        (all as HTMLElement[]).filter((c) => c.offsetParent !== null).map((c) => ({ text: c.textContent, cut: c.scrollWidth > c.clientWidth })),
+      );
+      if (!dual) expect(cells).toHaveLength(3);
+      expect(cells.filter((c) => c.cut).map((c) => c.text), `dual ${dual}`).toEqual([]);
+    }
+  });
+});
+
+describe('fields, tiles and fonts', () => {
+  it('draws "Letter case" as tall as the other fields, in their columns', async () => {
+    await size(1320, 820);
+    await restart(page, at([deep], { advanced: true }));
+    await idle(page);
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Control+m');
+    const dialog = page.locator('.dialog');
+    await dialog.waitFor();
+    const boxes = await dialog.evaluate((d) => {
+      const r = (sel: string) => d.querySelector(sel)!.getBoundingClientRect();
+      return {
+        select: r('select[aria-label="Letter case"]'),
+        find: r('input[aria-label="Find"]'),
+        step: r('input[aria-label="Step"]'),
+      };
+    });
+    expect(Math.abs(boxes.select.height - boxes.find.height)).toBeLessThanOrEqual(1);
+    expect(Math.abs(boxes.select.left - boxes.find.left)).toBeLessThanOrEqual(1);
+    expect(Math.abs(boxes.select.right - boxes.step.right)).toBeLessThanOrEqual(1);
+    await page.keyboard.press('Escape');
+  });
+
+  it('fills the line with thumbnails, leaving no strip at the right', async () => {
+    for (const width of [1320, 1100, 1500]) {
+      await size(width, 820);
+      await restart(page, at([pics], { view: 'grid', preview: false }));
+      await idle(page);
+      const gap = await page.evaluate(() => {
+        const list = document.querySelector('.pane[data-pane="0"] .list') as HTMLElement;
+        const right = Math.max(...[...list.querySelectorAll('.row.tile')].map((t) => t.getBoundingClientRect().right));
+        return list.getBoundingClientRect().left + list.clientWidth - right;
+      });
+      // The last tile's own margin and what is left of dividing the line.
+      expect(gap, `${width} px`).toBeLessThanOrEqual(24);
+    }
+  });
+
+  it('draws Chinese, Japanese and Korean names and emoji with the Noto fonts', async () => {
+    await size(1320, 820);
+    await restart(page, at([deep]));
+    await idle(page);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: `${pane0} .row[data-i="2"] .nm` });
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+    const names = fonts.map((f) => f.familyName);
+    expect(names.some((n) => /^Noto Sans CJK/.test(n)), names.join(', ')).toBe(true);
+    // In color, even where the text font has a plain drawing of it.
+    expect(names, names.join(', ')).toContain('Noto Color Emoji');
+  });
+});
