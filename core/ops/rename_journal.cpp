@@ -7,6 +7,7 @@
 
 #include "core/entries/entry.h"
 #include "core/ops/op_paths.h"
+#include "core/paths/path_text.h"
 #include "platform/file_ops.h"
 #include "platform/state_fs.h"
 
@@ -136,12 +137,10 @@ void RenameJournal::first_pass_done() {
 
 void recover_renames(const std::vector<std::string>& folders) {
   const std::string folder = platform::state_folder();
-  auto reader = platform::FolderReader::open(folder);
+  auto reader = platform::DirHandle::open(folder, platform::FollowLinks::Yes);
   if (!reader) return;
   std::vector<std::string> names;
-  while (auto item = (*reader)->next()) {
-    if (*item) names.push_back(item->value());
-  }
+  while (auto item = (*reader)->next()) names.push_back(std::move(item->name));
   const platform::ProcessIdentity me = platform::this_process();
   for (const auto& name : names) {
     auto owner = owner_of(name);

@@ -10,6 +10,7 @@
 #include "core/ops/file_jobs.h"
 #include "core/ops/job_runner.h"
 #include "core/ops/op_paths.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/file_ops.h"
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/dir_handle.h"
+#include "platform/read_file.h"
 #include "platform/file_ops.h"
 #include "platform/posix/read_file_posix.h"
 
@@ -143,24 +145,68 @@ SysResult<Ok> remove_empty_folder(const std::string& path) { return status_of(rm
 
 SysResult<Ok> remove_file(const std::string& path) { return status_of(unlink(path.c_str())); }
 
-SysResult<Ok> remove_tree(const std::string& path) {
-  int dir = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+namespace {
+
+// Removes the child `name` of the open folder `parent`: a folder with
+// everything below it, anything else itself. A mount is never entered.
+SysResult<Ok> remove_child_at(int parent, const char* name) {
+  int dir = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) {
     // Not a folder (or a link to one): remove the object itself.
-    if (errno == ENOTDIR || errno == ELOOP) return remove_file(path);
+    if (errno == ENOTDIR || errno == ELOOP) return status_of(unlinkat(parent, name, 0));
     return fail(error_from_code(errno));
   }
   // A mounted drive itself is never emptied.
-  int parent = open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool mounted = parent >= 0 && is_other_mount(parent, dir);
-  if (parent >= 0) close(parent);
-  if (mounted) {
+  if (is_other_mount(parent, dir)) {
     close(dir);
     return fail(error_from_code(EBUSY));
   }
   int err = clear_folder(dir);
   if (err != 0) return fail(error_from_code(err));
-  return remove_empty_folder(path);
+  return status_of(unlinkat(parent, name, AT_REMOVEDIR));
+}
+
+}  // namespace
+
+SysResult<Ok> remove_tree(const std::string& path) {
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return fail(error_from_code(EBUSY));
+  std::string trimmed = path.substr(0, end + 1);
+  size_t slash = trimmed.rfind('/');
+  std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  if (name == "." || name == "..") return fail(error_from_code(EINVAL));
+  int parent = open(parent_of(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return fail(error_from_code(errno));
+  auto removed = remove_child_at(parent, name.c_str());
+  close(parent);
+  return removed;
+}
+
+SysResult<std::unique_ptr<DirHandle>> make_child_folder(const DirHandle& dir, const std::string& name) {
+  if (mkdirat(dir_fd(dir), name.c_str(), 0777) != 0) return fail(error_from_code(errno));
+  return DirHandle::open_child(dir, name);
+}
+
+SysResult<Ok> rename_child(const DirHandle& from, const std::string& from_name, const DirHandle& to,
+                           const std::string& to_name) {
+  int a = dir_fd(from), b = dir_fd(to);
+  if (renameat2(a, from_name.c_str(), b, to_name.c_str(), RENAME_NOREPLACE) == 0) return Ok{};
+  if (errno != EINVAL && errno != ENOSYS) return fail(error_from_code(errno));
+  struct stat st;
+  if (fstatat(b, to_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(error_from_code(EEXIST));
+  return status_of(renameat(a, from_name.c_str(), b, to_name.c_str()));
+}
+
+SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name) {
+  return remove_child_at(dir_fd(dir), name.c_str());
+}
+
+SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to) {
+  struct stat st;
+  if (fstat(dir_fd(from), &st) != 0) return fail(error_from_code(errno));
+  if (fchmod(dir_fd(to), st.st_mode & 01777) != 0) return fail(error_from_code(errno));
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return status_of(futimens(dir_fd(to), times));
 }
 
 SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to) {
@@ -171,70 +217,108 @@ SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string&
   return status_of(utimensat(AT_FDCWD, to.c_str(), times, 0));
 }
 
-FileCopier::FileCopier(int in, int out, std::string to, std::string temp, uint32_t mode)
-    : in_(in), out_(out), to_(std::move(to)), temp_(std::move(temp)), mode_(mode) {}
+FileCopier::FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode)
+    : in_(in), out_(out), dir_(dir), to_(std::move(to)), temp_(std::move(temp)), mode_(mode) {}
 
-FileCopier::~FileCopier() { discard(); }
+FileCopier::~FileCopier() {
+  discard();
+  if (dir_ >= 0) close(dir_);
+}
 
 namespace {
 
-// The unfinished copy: a file without a name in `folder` where the file
-// system has them, else a new hidden name there. Answers the descriptor and
-// the temporary name ("" for a file without one).
-SysResult<std::pair<int, std::string>> open_unfinished(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+// The unfinished copy: a file without a name in the folder `dir` where the
+// file system has them, else a new hidden name there. Answers the
+// descriptor and the temporary name ("" for a file without one).
+SysResult<std::pair<int, std::string>> open_unfinished(int dir) {
+  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) return std::pair<int, std::string>(fd, std::string());
   // No such files here (EOPNOTSUPP, or EISDIR/EINVAL from older kernels
   // and file systems); a missing or refused folder fails as it is.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(error_from_code(errno));
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0;; ++attempt) {
-    std::string temp = folder + "/.tessel-copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string temp = ".tessel-copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) return std::pair<int, std::string>(fd, std::move(temp));
     if (errno != EEXIST || attempt > 100) return fail(error_from_code(errno));
   }
 }
 
-// Gives the unfinished copy its final name, never replacing anything.
-int name_copy(int fd, const std::string& temp, const std::string& to) {
+// Gives the unfinished copy its final name in `dir`, never replacing anything.
+int name_copy(int fd, int dir, const std::string& temp, const std::string& to) {
   if (temp.empty()) {
     // By the descriptor itself (allowed for our own O_TMPFILE files since
     // Linux 6.10, and to privileged callers before), else through /proc.
-    if (linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (linkat(fd, "", dir, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (linkat(AT_FDCWD, self.c_str(), dir, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     return errno;
   }
-  auto renamed = rename_no_replace(temp, to);
-  return renamed ? 0 : (renamed.error().code != 0 ? renamed.error().code : EIO);
+  if (renameat2(dir, temp.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st;
+  if (fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(dir, temp.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
+}
+
+// Opens the copy of the open file `in` (described by `st`) in the folder
+// `dir`, which the copier takes over.
+FileCopier::CopyResult<std::pair<int, std::string>> start_copy(int in, const struct stat& st, int dir,
+                                                               const std::string& to) {
+  using Failure = FileCopier::Failure;
+  // A big file's taken name is refused before a byte is copied; any name
+  // taken meanwhile is refused when the copy is named.
+  struct stat there;
+  if (st.st_size >= (8 << 20) && fstatat(dir, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    return fail(Failure{FileCopier::Side::Target, error_from_code(EEXIST)});
+  }
+  auto out = open_unfinished(dir);
+  if (!out) return fail(Failure{FileCopier::Side::Target, out.error()});
+  if (st.st_size >= (8 << 20)) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::move(*out);
 }
 
 }  // namespace
 
 FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::string& from, const std::string& to) {
+  size_t slash = to.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  auto dir = DirHandle::open(folder, FollowLinks::Yes);
+  if (!dir) {
+    // The source is looked at first, as its failure is the one to report.
+    struct stat st;
+    auto opened = open_regular(AT_FDCWD, from.c_str(), Seen::Unknown, st);
+    if (!opened) return fail(Failure{Side::Source, std::move(opened).error()});
+    close(*opened);
+    return fail(Failure{Side::Target, std::move(dir).error()});
+  }
+  return open_at(nullptr, from, **dir, to.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open_at(const DirHandle* from,
+                                                                        const std::string& from_name,
+                                                                        const DirHandle& to,
+                                                                        const std::string& to_name) {
   struct stat st;
-  auto opened = open_regular(AT_FDCWD, from.c_str(), Seen::Unknown, st);
+  auto opened = open_regular(from != nullptr ? dir_fd(*from) : AT_FDCWD, from_name.c_str(), Seen::Unknown, st);
   if (!opened) return fail(Failure{Side::Source, std::move(opened).error()});
   int in = *opened;
-  // A big file's taken name is refused before a byte is copied; any name
-  // taken meanwhile is refused when the copy is named.
-  struct stat there;
-  if (int err = st.st_size < (8 << 20) ? ENOENT : lstat(to.c_str(), &there) == 0 ? EEXIST : errno; err != ENOENT) {
+  int dir = fcntl(dir_fd(to), F_DUPFD_CLOEXEC, 0);
+  if (dir < 0) {
+    int err = errno;
     close(in);
     return fail(Failure{Side::Target, error_from_code(err)});
   }
-  size_t slash = to.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-  auto out = open_unfinished(folder);
+  auto out = start_copy(in, st, dir, to_name);
   if (!out) {
     close(in);
-    return fail(Failure{Side::Target, out.error()});
+    close(dir);
+    return fail(std::move(out).error());
   }
-  if (st.st_size >= (8 << 20)) posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto copier =
-      std::unique_ptr<FileCopier>(new FileCopier(in, out->first, to, std::move(out->second), st.st_mode & 01777));
+  auto copier = std::unique_ptr<FileCopier>(
+      new FileCopier(in, out->first, dir, to_name, std::move(out->second), st.st_mode & 01777));
   copier->size_ = static_cast<uint64_t>(st.st_size);
   copier->atime_ = {st.st_atim.tv_sec, st.st_atim.tv_nsec};
   copier->mtime_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -297,7 +381,7 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
     discard();
     return fail(Failure{Side::Target, error_from_code(err)});
   };
-  if (int err = name_copy(out_, temp_, to_); err != 0) return failed(err);
+  if (int err = name_copy(out_, dir_, temp_, to_); err != 0) return failed(err);
   temp_.clear();
   struct stat made;
   bool known = fstat(out_, &made) == 0;
@@ -309,8 +393,9 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
     // A write the file system delayed until now failed: the named copy is
     // incomplete, so it goes again (only if it is still ours).
     struct stat now;
-    if (known && lstat(to_.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino) {
-      unlink(to_.c_str());
+    if (known && fstatat(dir_, to_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino) {
+      unlinkat(dir_, to_.c_str(), 0);
     }
     return fail(Failure{Side::Target, error_from_code(err)});
   }
@@ -321,7 +406,7 @@ void FileCopier::discard() {
   if (in_ >= 0) close(in_);
   if (out_ >= 0) close(out_);
   in_ = out_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) unlinkat(dir_, temp_.c_str(), 0);
   temp_.clear();
 }
 
