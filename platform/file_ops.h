@@ -65,10 +65,6 @@ SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name);
 // Gives the open folder `to` the permission bits and times of `from`.
 SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to);
 
-// Sets a folder's permission bits and last-write time (errors ignored by
-// callers: keeping them is a courtesy, not part of the copy).
-SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to);
-
 // Copies one regular file's bytes, block by block. open() refuses anything
 // that is not a regular file (pipes, sockets, devices are never opened for
 // reading: the open does not block and the type is checked on the handle).
@@ -88,13 +84,12 @@ class FileCopier {
   template <class T>
   using CopyResult = Result<T, Failure>;
 
-  // For a big file (8 MiB or more), fails with AlreadyExists at once when
-  // something is at `to`; finish() refuses a taken name in every case.
-  static CopyResult<std::unique_ptr<FileCopier>> open(const std::string& from, const std::string& to);
-  // The same between open folders: the child `from_name` of `from` (a link
-  // followed to its file), or the path `from_name` when `from` is null, is
-  // copied to the child `to_name` of `to`. The unfinished copy and its
-  // naming stay inside `to`, whatever becomes of the path that named it.
+  // Copies the child `from_name` of the open folder `from` (a link followed
+  // to its file), or the path `from_name` when `from` is null, to the child
+  // `to_name` of the open folder `to`. The unfinished copy and its naming
+  // stay inside `to`, whatever becomes of the path that named it. For a big
+  // file (8 MiB or more), fails with AlreadyExists at once when something
+  // is at `to_name`; finish() refuses a taken name in every case.
   static CopyResult<std::unique_ptr<FileCopier>> open_at(const DirHandle* from, const std::string& from_name,
                                                          const DirHandle& to, const std::string& to_name);
   ~FileCopier();

@@ -209,14 +209,6 @@ SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to)
   return status_of(futimens(dir_fd(to), times));
 }
 
-SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to) {
-  struct stat st;
-  if (stat(from.c_str(), &st) != 0) return fail(error_from_code(errno));
-  if (chmod(to.c_str(), st.st_mode & 01777) != 0) return fail(error_from_code(errno));
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return status_of(utimensat(AT_FDCWD, to.c_str(), times, 0));
-}
-
 FileCopier::FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode)
     : in_(in), out_(out), dir_(dir), to_(std::move(to)), temp_(std::move(temp)), mode_(mode) {}
 
@@ -281,21 +273,6 @@ FileCopier::CopyResult<std::pair<int, std::string>> start_copy(int in, const str
 }
 
 }  // namespace
-
-FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open(const std::string& from, const std::string& to) {
-  size_t slash = to.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-  auto dir = DirHandle::open(folder, FollowLinks::Yes);
-  if (!dir) {
-    // The source is looked at first, as its failure is the one to report.
-    struct stat st;
-    auto opened = open_regular(AT_FDCWD, from.c_str(), Seen::Unknown, st);
-    if (!opened) return fail(Failure{Side::Source, std::move(opened).error()});
-    close(*opened);
-    return fail(Failure{Side::Target, std::move(dir).error()});
-  }
-  return open_at(nullptr, from, **dir, to.substr(slash == std::string::npos ? 0 : slash + 1));
-}
 
 FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open_at(const DirHandle* from,
                                                                         const std::string& from_name,
