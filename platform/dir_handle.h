@@ -64,7 +64,10 @@ struct ChildSize {
   uint64_t size = 0;
 };
 
-// One open folder. Holds one system handle until destroyed. The listing
+// One open folder. Holds one system handle until destroyed. A folder the
+// user may enter and write into but not read opens too: its handle names
+// children (to create, rename, remove or describe them) and its listing
+// fails at once with the refusal. The listing
 // calls (next, read_names, read_children) share one position and are made
 // from one thread; the attribute reads are safe from several threads at once.
 class DirHandle {
@@ -124,6 +127,9 @@ class DirHandle {
       : handle_(handle), device_(device), identity_(identity) {}
   // Takes over a handle just opened (or the failure of its opening).
   static SysResult<std::unique_ptr<DirHandle>> wrap(intptr_t handle);
+  // Opens `name` relative to the folder `parent`, with the system's
+  // further open flags `extra`.
+  static SysResult<std::unique_ptr<DirHandle>> open_at(intptr_t parent, const char* name, int extra);
 
   intptr_t handle_;
   uint64_t device_;

@@ -17,7 +17,7 @@ namespace {
 struct Walk {
   const std::atomic<bool>& cancel;
   uint64_t bytes = 0;
-  std::optional<std::string> mount;  // the first mount point met
+  std::optional<std::string> mount{};  // the first mount point met
 
   bool stopped() const { return mount || cancel.load(std::memory_order_relaxed); }
 

@@ -39,17 +39,52 @@ SysResult<std::unique_ptr<DirHandle>> DirHandle::wrap(intptr_t handle) {
   return std::unique_ptr<DirHandle>(new DirHandle(fd, st.st_dev, st.st_ino));
 }
 
+namespace {
+
+// Opens the folder `name` relative to `dirfd` (or AT_FDCWD). A folder the
+// user may enter but not read (a drop box: write and search bits only)
+// still opens, as a handle that names its children without listing them:
+// a job can write into it as it could by path, and its listing fails with
+// the refusal.
+struct Opened {
+  int fd;
+  bool unreadable;
+};
+
+Opened open_folder_at(int dirfd, const char* name, int extra) {
+  int fd = ::openat(dirfd, name, kDirFlags | extra);
+  if (fd >= 0 || errno != EACCES) return {fd, false};
+  int named = ::openat(dirfd, name, O_PATH | O_DIRECTORY | O_CLOEXEC | extra);
+  if (named < 0) {
+    errno = EACCES;
+    return {-1, false};
+  }
+  return {named, true};
+}
+
+}  // namespace
+
+SysResult<std::unique_ptr<DirHandle>> DirHandle::open_at(intptr_t parent, const char* name, int extra) {
+  Opened opened = open_folder_at(static_cast<int>(parent), name, extra);
+  auto dir = wrap(opened.fd);
+  if (dir && opened.unreadable) {
+    (*dir)->listing_done_ = true;
+    (*dir)->listing_error_ = EACCES;
+  }
+  return dir;
+}
+
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open(const std::string& path, FollowLinks follow) {
   if (path.empty()) return fail(error_from_code(ENOENT));
-  return wrap(::open(path.c_str(), kDirFlags | (follow == FollowLinks::No ? O_NOFOLLOW : 0)));
+  return open_at(AT_FDCWD, path.c_str(), follow == FollowLinks::No ? O_NOFOLLOW : 0);
 }
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open_child(const DirHandle& parent, const std::string& name) {
-  return wrap(::openat(dir_fd(parent), name.c_str(), kDirFlags | O_NOFOLLOW));
+  return open_at(dir_fd(parent), name.c_str(), O_NOFOLLOW);
 }
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open_parent(const DirHandle& child) {
-  return wrap(::openat(dir_fd(child), "..", kDirFlags));
+  return open_at(dir_fd(child), "..", 0);
 }
 
 DirHandle::~DirHandle() { ::close(static_cast<int>(handle_)); }

@@ -175,7 +175,8 @@ SysResult<Ok> remove_tree(const std::string& path) {
   size_t slash = trimmed.rfind('/');
   std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
   if (name == "." || name == "..") return fail(error_from_code(EINVAL));
-  int parent = open(parent_of(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The parent only names the item: it need not be readable.
+  int parent = open(parent_of(trimmed).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return fail(error_from_code(errno));
   auto removed = remove_child_at(parent, name.c_str());
   close(parent);

@@ -78,7 +78,7 @@ Status<std::string> move_to_trash(const std::string& path) {
   if (real == nullptr) return fail(sys_text(errno));
   std::string parent = real;
   free(real);
-  int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return fail(sys_text(errno));
   auto done = trash_child(folder, parent, name);
   close(folder);
