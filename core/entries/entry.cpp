@@ -226,6 +226,8 @@ Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
                                    const std::function<void(const Entry&)>& visit) {
   auto reader = platform::DirHandle::open(path, FollowLinks::Yes);
   if (!reader) return fail(io_error_message(reader.error(), path));
+  // A folder that may be entered but not read opens, and refuses its listing.
+  if (auto refused = (*reader)->listing_error()) return fail(io_error_message(*refused, path));
   // The names come first, so that the caller learns the listing's size and
   // can make room for its whole text at once: a text of megabytes that grows
   // costs more in copies and fresh pages than holding the names does.

@@ -92,7 +92,12 @@ class TreeCopy {
         break;
       }
       case ChildKind::File: break;
-      default: return stop(special_file_text(item.path));
+      default: {
+        // The walk also calls an entry that vanished special: say which.
+        auto own = item.info(FollowLinks::No);
+        if (!own) return stop(io_error_message(own.error(), item.path));
+        return stop(special_file_text(item.path));
+      }
     }
     bool made = false;
     auto copied = copy_file_into(item.dir, item.dir != nullptr ? item.name : item.path, *into.dir, item.name,
