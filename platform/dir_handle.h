@@ -127,9 +127,8 @@ class DirHandle {
       : handle_(handle), device_(device), identity_(identity) {}
   // Takes over a handle just opened (or the failure of its opening).
   static SysResult<std::unique_ptr<DirHandle>> wrap(intptr_t handle);
-  // Opens `name` relative to the folder `parent`, with the system's
-  // further open flags `extra`.
-  static SysResult<std::unique_ptr<DirHandle>> open_at(intptr_t parent, const char* name, int extra);
+  // Opens `name` relative to the folder handle `parent`.
+  static SysResult<std::unique_ptr<DirHandle>> open_at(intptr_t parent, const char* name, FollowLinks follow);
 
   intptr_t handle_;
   uint64_t device_;

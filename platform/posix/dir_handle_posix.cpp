@@ -64,8 +64,8 @@ Opened open_folder_at(int dirfd, const char* name, int extra) {
 
 }  // namespace
 
-SysResult<std::unique_ptr<DirHandle>> DirHandle::open_at(intptr_t parent, const char* name, int extra) {
-  Opened opened = open_folder_at(static_cast<int>(parent), name, extra);
+SysResult<std::unique_ptr<DirHandle>> DirHandle::open_at(intptr_t parent, const char* name, FollowLinks follow) {
+  Opened opened = open_folder_at(static_cast<int>(parent), name, follow == FollowLinks::No ? O_NOFOLLOW : 0);
   auto dir = wrap(opened.fd);
   if (dir && opened.unreadable) {
     (*dir)->listing_done_ = true;
@@ -76,15 +76,15 @@ SysResult<std::unique_ptr<DirHandle>> DirHandle::open_at(intptr_t parent, const 
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open(const std::string& path, FollowLinks follow) {
   if (path.empty()) return fail(error_from_code(ENOENT));
-  return open_at(AT_FDCWD, path.c_str(), follow == FollowLinks::No ? O_NOFOLLOW : 0);
+  return open_at(AT_FDCWD, path.c_str(), follow);
 }
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open_child(const DirHandle& parent, const std::string& name) {
-  return open_at(dir_fd(parent), name.c_str(), O_NOFOLLOW);
+  return open_at(dir_fd(parent), name.c_str(), FollowLinks::No);
 }
 
 SysResult<std::unique_ptr<DirHandle>> DirHandle::open_parent(const DirHandle& child) {
-  return open_at(dir_fd(child), "..", 0);
+  return open_at(dir_fd(child), "..", FollowLinks::Yes);
 }
 
 DirHandle::~DirHandle() { ::close(static_cast<int>(handle_)); }

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dir_handle.h"
 #include "platform/read_file.h"
@@ -53,34 +55,102 @@ bool is_other_mount(int parent, int child) {
   return (x.stx_attributes_mask & x.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-// Removes everything inside the open folder `dir` (which it closes).
+// Folder handles a removal keeps open at once; deeper than that, the
+// oldest is closed and opened again as the ".." of the folder below it.
+constexpr size_t kMaxRemoveOpen = 16;
+
+// One folder on the way down of a removal: its listing (null while closed
+// to keep within the bound), its identity, and its name in its parent.
+struct Clearing {
+  DIR* listing = nullptr;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;
+};
+
+// Removes everything inside the open folder `dir` (which it closes), at any
+// depth, holding at most kMaxRemoveOpen folders open. Answers 0 or the
+// error that stopped it.
 int clear_folder(int dir) {
-  DIR* d = fdopendir(dir);
-  if (d == nullptr) {
-    int err = errno;
-    close(dir);
-    return err;
-  }
+  std::vector<Clearing> stack;
+  size_t open_count = 0;
+  auto push = [&](int fd, std::string name) {
+    struct stat st;
+    DIR* d = fstat(fd, &st) == 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+      int err = errno;
+      close(fd);
+      return err;
+    }
+    if (open_count >= kMaxRemoveOpen) {
+      for (auto& level : stack) {
+        if (level.listing == nullptr) continue;
+        closedir(level.listing);
+        level.listing = nullptr;
+        --open_count;
+        break;
+      }
+    }
+    stack.push_back(Clearing{d, st.st_dev, st.st_ino, std::move(name)});
+    ++open_count;
+    return 0;
+  };
+  auto close_all = [&] {
+    for (auto& level : stack) {
+      if (level.listing != nullptr) closedir(level.listing);
+    }
+  };
+  if (int err = push(dir, std::string()); err != 0) return err;
   int result = 0;
-  for (;;) {
+  while (result == 0) {
+    DIR* d = stack.back().listing;
     errno = 0;
     struct dirent* e = readdir(d);
     if (e == nullptr) {
-      if (errno != 0 && result == 0) result = errno;
-      break;
+      if (errno != 0) {
+        result = errno;
+        break;
+      }
+      if (stack.size() == 1) break;
+      // Emptied: the folder goes from its parent, which is opened again
+      // (and checked to be the same folder) if it was closed.
+      Clearing done = std::move(stack.back());
+      stack.pop_back();
+      Clearing& parent = stack.back();
+      if (parent.listing == nullptr) {
+        int up = openat(dirfd(done.listing), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        DIR* again = up >= 0 && fstat(up, &st) == 0 && st.st_dev == parent.device && st.st_ino == parent.inode
+                         ? fdopendir(up)
+                         : nullptr;
+        if (again == nullptr) {
+          if (up >= 0) close(up);
+          closedir(done.listing);
+          result = ENOENT;  // moved away meanwhile: what is left of it stays
+          break;
+        }
+        parent.listing = again;
+        ++open_count;
+      }
+      closedir(done.listing);
+      --open_count;
+      if (unlinkat(dirfd(parent.listing), done.name.c_str(), AT_REMOVEDIR) != 0) result = errno;
+      continue;
     }
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     if (unlinkat(dirfd(d), n, 0) == 0) continue;
-    if (errno != EISDIR && errno != EPERM) {
-      result = errno;
+    const int refused = errno;
+    if (refused != EISDIR && refused != EPERM) {
+      result = refused;
       break;
     }
     // A folder (unlink refuses it with EISDIR, or EPERM on some systems):
     // enter it without following a link, empty it, remove it.
     int child = openat(dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) {
-      result = errno;
+      // Not a folder after all: the refusal of the unlink is the answer.
+      result = errno == ENOTDIR || errno == ELOOP ? refused : errno;
       break;
     }
     if (is_other_mount(dirfd(d), child)) {
@@ -88,14 +158,9 @@ int clear_folder(int dir) {
       result = EBUSY;
       break;
     }
-    int err = clear_folder(child);
-    if (err == 0 && unlinkat(dirfd(d), n, AT_REMOVEDIR) != 0) err = errno;
-    if (err != 0) {
-      result = err;
-      break;
-    }
+    result = push(child, n);
   }
-  closedir(d);
+  close_all();
   return result;
 }
 
