@@ -33,7 +33,8 @@ bool is_folder(const std::string& path) {
 }  // namespace
 
 Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
-                                                  ConflictPolicy policy, std::vector<std::string>& replaced) {
+                                                  ConflictPolicy policy, std::vector<std::string>& replaced,
+                                                  const platform::DirHandle* into) {
   std::string name = last_component(source);
   if (name.empty()) return fail("Can't copy " + lossy_utf8(source));
   if (already_there(source, dest)) return std::optional<std::string>(free_name(dest, name));
@@ -52,7 +53,7 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
   if (is_inside_itself(target, source)) {
     return fail("Couldn't replace " + lossy_utf8(name) + ": it holds the item being copied or moved");
   }
-  auto trashed = platform::move_to_trash(target);
+  auto trashed = into != nullptr ? platform::move_to_trash(*into, name) : platform::move_to_trash(target);
   if (!trashed) return fail("Couldn't replace " + lossy_utf8(name) + ": " + trashed.error());
   replaced.push_back(target);
   return std::optional<std::string>(target);
@@ -60,15 +61,17 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
 
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,
                                                            const std::string& dest, ConflictPolicy policy,
-                                                           JobProgress& progress) {
+                                                           JobProgress& progress, const platform::DirHandle* into) {
   CopyRecord record;
   for (const auto& source : sources) {
     if (auto cancel = progress.check_cancel()) return {std::move(record), std::move(cancel)};
-    auto target = resolve_target(source, dest, policy, record.replaced);
+    auto target = resolve_target(source, dest, policy, record.replaced, into);
     if (!target) return {std::move(record), std::move(target).error()};
     if (!*target) continue;
     bool made = false;
-    auto copied = copy_item(source, **target, progress, &made);
+    auto copied = into != nullptr
+                      ? copy_item_into(source, *into, last_component(**target), **target, progress, &made)
+                      : copy_item(source, **target, progress, &made);
     // Only what this copy made is listed, with how it looked when done:
     // undo deletes it for good unless the user changed it since.
     if (made) {

@@ -1,6 +1,6 @@
 // A folder of the destination swapped for a link to another folder while a
-// job writes into it: a copy with "replace" and an extraction into an
-// existing folder must put nothing in the folder the link leads to, and
+// job writes into it: a copy with "replace", an extraction into an existing
+// folder and a sync must put nothing in the folder the link leads to, and
 // where the swap makes them fail, fail with a message and keep everything
 // of the user's (in place, or in the Trash).
 #include <fcntl.h>
@@ -133,6 +133,26 @@ TEST_F(SwappedTarget, ExtractIntoAnExistingFolderWritesNothingThroughTheLink) {
     spec.kind = JobKind::Extract;
     spec.sources = {dir / "x.zip"};
     spec.dest = target;
+    JobOutcome outcome = [&] {
+      Swapper swap(target + "/sub", target + "/lnk");
+      return run(spec);
+    }();
+    expect_nothing_lost_or_leaked(i, outcome);
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(SwappedTarget, SyncIntoAFolderWritesNothingThroughTheLink) {
+  write_file(out() + "/keep.txt", "kept outside");
+  write_file(dir / "S/sub/a.txt", "synced a");
+  write_file(dir / "S/sub/deeper/b.txt", "synced b");
+  for (int i = 0; i < kRuns; ++i) {
+    fresh_target(i);
+    JobSpec spec;
+    spec.kind = JobKind::Sync;
+    spec.sources = {dir / "S"};
+    spec.dest = target;
+    spec.rels = {"sub/a.txt", "sub/deeper", "sub/deeper/b.txt"};
     JobOutcome outcome = [&] {
       Swapper swap(target + "/sub", target + "/lnk");
       return run(spec);

@@ -17,21 +17,12 @@ using platform::NodeType;
 
 namespace {
 
-Status<std::string> copy_any(const std::string& from, const std::string& to, JobProgress& progress, bool& made) {
-  std::string parent = parent_folder(to);
-  std::string name = last_component(to);
+// Copies `from` into the child `name` of `into`.
+Status<std::string> copy_into(const std::string& from, const DirHandle& into, const std::string& name,
+                              const std::string& to, JobProgress& progress, bool& made) {
   auto own = platform::node_info(from, FollowLinks::No);
   if (!own) return fail(io_error_message(own.error(), from));
-  if (own->type == NodeType::Folder) {
-    // A folder is given the missing folders above it; a file is not: a
-    // target folder that is gone fails its copy with the target's path.
-    if (!parent.empty()) {
-      if (auto ok = platform::make_folders(parent); !ok) return fail(io_error_message(ok.error(), to));
-    }
-    auto into = DirHandle::open(parent.empty() ? "." : parent, FollowLinks::Yes);
-    if (!into) return fail(io_error_message(into.error(), to));
-    return copy_folder_into(from, **into, name, to, progress, made);
-  }
+  if (own->type == NodeType::Folder) return copy_folder_into(from, into, name, to, progress, made);
   if (auto cancel = progress.check_cancel()) return fail(std::move(*cancel));
   if (own->type == NodeType::Link) {
     auto target = platform::node_info(from, FollowLinks::Yes);
@@ -40,9 +31,23 @@ Status<std::string> copy_any(const std::string& from, const std::string& to, Job
     own = std::move(target);
   }
   if (own->type != NodeType::File) return fail(special_file_text(from));
+  return copy_file_into(nullptr, from, into, name, from, to, progress, made);
+}
+
+Status<std::string> copy_any(const std::string& from, const std::string& to, JobProgress& progress, bool& made) {
+  std::string parent = parent_folder(to);
+  // A folder is given the missing folders above it; a file is not: a
+  // target folder that is gone fails its copy with the target's path.
+  auto own = platform::node_info(from, FollowLinks::No);
+  if (own && own->type == NodeType::Folder && !parent.empty()) {
+    if (auto ok = platform::make_folders(parent); !ok) return fail(io_error_message(ok.error(), to));
+  }
   auto into = DirHandle::open(parent.empty() ? "." : parent, FollowLinks::Yes);
-  if (!into) return fail(io_error_message(into.error(), to));
-  return copy_file_into(nullptr, from, **into, name, from, to, progress, made);
+  if (!into) {
+    if (!own) return fail(io_error_message(own.error(), from));
+    return fail(io_error_message(into.error(), to));
+  }
+  return copy_into(from, **into, last_component(to), to, progress, made);
 }
 
 }  // namespace
@@ -50,6 +55,14 @@ Status<std::string> copy_any(const std::string& from, const std::string& to, Job
 Status<std::string> copy_item(const std::string& from, const std::string& to, JobProgress& progress, bool* made_out) {
   bool made = false;
   auto result = copy_any(from, to, progress, made);
+  if (made_out != nullptr) *made_out = made;
+  return result;
+}
+
+Status<std::string> copy_item_into(const std::string& from, const DirHandle& into, const std::string& name,
+                                   const std::string& to, JobProgress& progress, bool* made_out) {
+  bool made = false;
+  auto result = copy_into(from, into, name, to, progress, made);
   if (made_out != nullptr) *made_out = made;
   return result;
 }
