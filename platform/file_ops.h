@@ -41,7 +41,8 @@ SysResult<Ok> remove_file(const std::string& path);
 // Removes a folder with everything below it. Links inside are removed as
 // links and never followed, also when one is swapped in while removing.
 // Another mount (a file system, or a bind-mounted folder) is never entered:
-// meeting one, at `path` or below it, stops the removal with EBUSY.
+// meeting one, at `path` or below it, stops the removal with EBUSY. Works
+// at any depth with a few folders open at a time.
 SysResult<Ok> remove_tree(const std::string& path);
 
 // Steps relative to an open folder the caller has checked. Each names a
@@ -65,7 +66,7 @@ SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name);
 // Gives the open folder `to` the permission bits and times of `from`.
 SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to);
 
-// Copies one regular file's bytes, block by block. open() refuses anything
+// Copies one regular file's bytes, block by block. open_at() refuses anything
 // that is not a regular file (pipes, sockets, devices are never opened for
 // reading: the open does not block and the type is checked on the handle).
 // The bytes go to a file without a name in the target's folder (O_TMPFILE),
