@@ -1,6 +1,7 @@
 #include "app/args.h"
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/fs.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/backend.h"
 #include "app/json.h"
-#include "app/listing_order.h"
+#include "app/listing_order_arg.h"
 
 namespace tessel {
 

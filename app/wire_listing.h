@@ -17,7 +17,7 @@
 //              time less the one before (the first less 0) and each
 //              created time less its own modified time
 //   "order"    only when the call asked for an order ("order", see
-//              listing_order.h) and every name has a key: the indices of
+//              core/entries/listing_order.h) and every name has a key: the indices of
 //              the whole listing's entries in that order; in parts, only
 //              the last part (the answer) has it
 // Strings are written as list_dir writes them (stray bytes as "\udcXX"), so

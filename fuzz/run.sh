@@ -23,7 +23,7 @@ sources_of() {
     listing|rtf|office_xml|text_decode)
       echo core/archive/listing.cpp core/preview/markup_text.cpp core/preview/rtf_text.cpp \
            core/preview/encodings.cpp core/text/utf8.cpp ;;
-    trash_info) echo platform/posix/trash_info_posix.cpp ;;
+    trash_info) echo platform/posix/trash_info_posix.cpp base/percent.cpp ;;
     wildcard) echo core/wildcard/wildcard.cpp core/text/utf8.cpp ;;
     *) echo "unknown fuzz target $1" >&2; return 1 ;;
   esac

@@ -11,6 +11,8 @@
 
 namespace tessel::platform {
 
+class DirHandle;
+
 // Creates one folder (its parent must exist). Fails with AlreadyExists when
 // anything is there already, so a folder is never "made" twice.
 SysResult<Ok> make_folder(const std::string& path);
@@ -39,14 +41,32 @@ SysResult<Ok> remove_file(const std::string& path);
 // Removes a folder with everything below it. Links inside are removed as
 // links and never followed, also when one is swapped in while removing.
 // Another mount (a file system, or a bind-mounted folder) is never entered:
-// meeting one, at `path` or below it, stops the removal with EBUSY.
+// meeting one, at `path` or below it, stops the removal with EBUSY. Works
+// at any depth with a few folders open at a time.
 SysResult<Ok> remove_tree(const std::string& path);
 
-// Sets a folder's permission bits and last-write time (errors ignored by
-// callers: keeping them is a courtesy, not part of the copy).
-SysResult<Ok> copy_folder_attributes(const std::string& from, const std::string& to);
+// Steps relative to an open folder the caller has checked. Each names a
+// child of that folder and never follows a link on the way, so a folder
+// swapped for a link after the check can't send a write, a rename or a
+// removal anywhere else: it lands in the folder the handle holds, or fails.
 
-// Copies one regular file's bytes, block by block. open() refuses anything
+// Creates the folder `name` in `dir` and opens it. Fails with AlreadyExists
+// when anything is there; a link put there meanwhile fails the open.
+SysResult<std::unique_ptr<DirHandle>> make_child_folder(const DirHandle& dir, const std::string& name);
+
+// Renames the child `from_name` of `from` to the child `to_name` of `to`,
+// never replacing anything (AlreadyExists), never copying.
+SysResult<Ok> rename_child(const DirHandle& from, const std::string& from_name, const DirHandle& to,
+                           const std::string& to_name);
+
+// Removes the child `name` of `dir`: a file, link or special file itself,
+// or a folder with everything below it, as remove_tree does.
+SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name);
+
+// Gives the open folder `to` the permission bits and times of `from`.
+SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to);
+
+// Copies one regular file's bytes, block by block. open_at() refuses anything
 // that is not a regular file (pipes, sockets, devices are never opened for
 // reading: the open does not block and the type is checked on the handle).
 // The bytes go to a file without a name in the target's folder (O_TMPFILE),
@@ -66,9 +86,14 @@ class FileCopier {
   template <class T>
   using CopyResult = Result<T, Failure>;
 
-  // For a big file (8 MiB or more), fails with AlreadyExists at once when
-  // something is at `to`; finish() refuses a taken name in every case.
-  static CopyResult<std::unique_ptr<FileCopier>> open(const std::string& from, const std::string& to);
+  // Copies the child `from_name` of the open folder `from` (a link followed
+  // to its file), or the path `from_name` when `from` is null, to the child
+  // `to_name` of the open folder `to`. The unfinished copy and its naming
+  // stay inside `to`, whatever becomes of the path that named it. For a big
+  // file (8 MiB or more), fails with AlreadyExists at once when something
+  // is at `to_name`; finish() refuses a taken name in every case.
+  static CopyResult<std::unique_ptr<FileCopier>> open_at(const DirHandle* from, const std::string& from_name,
+                                                         const DirHandle& to, const std::string& to_name);
   ~FileCopier();
   FileCopier(const FileCopier&) = delete;
   FileCopier& operator=(const FileCopier&) = delete;
@@ -87,12 +112,16 @@ class FileCopier {
   // Closes both files and removes the unfinished copy.
   void discard();
 
+  // The source's length when it was opened.
+  uint64_t size() const { return size_; }
+
  private:
-  FileCopier(int in, int out, std::string to, std::string temp, uint32_t mode);
+  FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode);
   int in_ = -1;
   int out_ = -1;
-  std::string to_;
-  std::string temp_;  // the hidden temporary name; empty for a file without a name
+  int dir_ = -1;      // the target's folder, held open until the copy is named or discarded
+  std::string to_;    // the target's name in dir_
+  std::string temp_;  // the hidden temporary name in dir_; empty for a file without a name
   uint32_t mode_ = 0;
   uint64_t size_ = 0;    // the source's size when opened
   uint64_t copied_ = 0;

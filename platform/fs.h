@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,29 +56,6 @@ enum class FollowLinks { No, Yes };
 
 // Reads the attributes of `path`; with FollowLinks::No a link describes itself.
 SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow);
-
-// An open folder, read one name at a time. Names are the system's bytes.
-// Attributes of a child are read relative to the open folder, so a listing
-// pays for one lookup per object, not one path resolution.
-class FolderReader {
- public:
-  static SysResult<std::unique_ptr<FolderReader>> open(const std::string& path);
-  virtual ~FolderReader() = default;
-
-  // The next name ("." and ".." never appear); nullopt at the end. An error
-  // of the enumeration itself is reported as an error; the caller may go on.
-  virtual std::optional<SysResult<std::string>> next() = 0;
-  // Calls `visit` with every name left, in the system's order, without a
-  // string per name. False when the enumeration failed part way (the names
-  // before the failure were visited).
-  virtual bool read_names(const std::function<void(std::string_view)>& visit) = 0;
-  virtual SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) = 0;
-  // The attributes a listing shows of a child: its type, size, modification
-  // and creation times and read-only bit (device, inode and change time are
-  // not asked for, and a network file system answers from what it holds).
-  // Safe to call from several threads at once.
-  virtual SysResult<NodeInfo> child_entry_info(const char* name, FollowLinks follow) const = 0;
-};
 
 // True for a kernel pseudo file system (proc, sysfs, devpts, cgroup, …):
 // walks never enter these, as they stand for system internals, not files.

@@ -22,6 +22,8 @@
 
 namespace tessel::platform {
 
+class DirHandle;
+
 struct TrashItem {
   std::string id;       // the item's .trashinfo file; what restore_from_trash takes
   std::string name;     // the item's former name
@@ -33,6 +35,10 @@ struct TrashItem {
 // Moves `path` (a link is moved as itself) to the trash of its file system.
 // Errors are texts for the user, shown after the caller's own prefix.
 Status<std::string> move_to_trash(const std::string& path);
+// The same for the child `name` of the open folder `folder`: whatever the
+// path that named the folder leads to meanwhile, the item taken is that
+// folder's child (a link itself, never followed).
+Status<std::string> move_to_trash(const DirHandle& folder, const std::string& name);
 
 // Every item of the home trash and of the trashes of the mounted file
 // systems. Within one trash, items are listed in the order they were

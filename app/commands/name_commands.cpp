@@ -2,7 +2,7 @@
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
 #include "app/records.h"
-#include "core/names/new_item.h"
+#include "core/ops/new_item.h"
 
 namespace tessel {
 

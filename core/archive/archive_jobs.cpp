@@ -6,8 +6,12 @@
 #include "core/archive/extract_journal.h"
 #include "core/entries/entry.h"
 #include "core/errors/error_text.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
+#include "core/walk/tree_walk.h"
+#include "platform/dir_handle.h"
 #include "platform/archive_fs.h"
+#include "platform/file_ops.h"
 #include "platform/state_fs.h"
 
 namespace tessel {
@@ -59,41 +63,104 @@ std::string archive_format_for(const std::string& archive) {
 
 }  // namespace
 
-std::optional<std::string> place_extracted(const std::string& from, const std::string& into,
-                                           const RetireExisting& retire, std::vector<std::string>& added,
-                                           std::vector<std::string>& replaced) {
-  auto reader = platform::FolderReader::open(from);
-  if (!reader) return error_text(reader.error());
-  std::vector<std::string> names;
-  while (auto item = (*reader)->next()) {
-    if (!*item) return error_text(item->error());
-    names.push_back(item->value());
+namespace {
+
+// An item placed in the target: the folder it went into and its name
+// there, so that a failure can take it out again by the same handle.
+struct Placed {
+  std::shared_ptr<const platform::DirHandle> folder;
+  std::string name;
+};
+
+// Moves the extracted items of `from` into the existing folder `into`: a
+// visitor of the walk of `from` holding, for each depth, the open folder of
+// the target the items of that depth go into.
+class Placing {
+ public:
+  Placing(std::shared_ptr<platform::DirHandle> into, const std::string& into_path, const RetireChild& retire,
+          ArchiveJobOutcome& outcome, std::vector<Placed>& placed)
+      : retire_(retire), outcome_(outcome), placed_(placed) {
+    targets_.push_back(Target{std::move(into), into_path});
   }
-  for (const auto& name : names) {
-    const std::string source = join_path(from, name);
-    const std::string target = join_path(into, name);
-    auto there = platform::node_info(target, platform::FollowLinks::No);
-    if (there) {
-      auto mine = platform::node_info(source, platform::FollowLinks::No);
-      if (mine && mine->type == platform::NodeType::Folder && there->type == platform::NodeType::Folder) {
-        if (auto failed = place_extracted(source, target, retire, added, replaced)) return failed;
-        continue;
+
+  Visit visit(const WalkItem& item) {
+    const Target& into = targets_[item.depth - 1];
+    const std::string target = join_path(into.path, item.name);
+    if (!into.dir || item.dir == nullptr) {
+      return stop("Extract failed: " + lossy_utf8(target) + ": " + error_text(platform::error_from_code(ENAMETOOLONG)));
+    }
+    if (auto there = into.dir->child_info(item.name, platform::FollowLinks::No)) {
+      if (item.is_folder() && there->type == platform::NodeType::Folder) {
+        // Merged: its items go into the folder already there.
+        auto child = platform::DirHandle::open_child(*into.dir, item.name);
+        if (!child) return stop("Extract failed: " + lossy_utf8(target) + ": " + error_text(child.error()));
+        targets_.push_back(Target{std::move(*child), target});
+        return Visit::Continue;
       }
-      if (!retire) return "Extract failed: " + lossy_utf8(target) + " already exists.";
-      if (auto retired = retire(target); !retired) return retired.error();
-      replaced.push_back(target);
+      if (!retire_) return stop("Extract failed: " + lossy_utf8(target) + " already exists.");
+      if (auto retired = retire_(*into.dir, item.name, target); !retired) return stop(retired.error());
+      outcome_.replaced.push_back(target);
     }
-    if (auto moved = platform::rename_no_replace(source, target); !moved) {
-      return "Extract failed: " + lossy_utf8(target) + ": " + error_text(moved.error());
+    if (auto moved = platform::rename_child(*item.dir, item.name, *into.dir, item.name); !moved) {
+      return stop("Extract failed: " + lossy_utf8(target) + ": " + error_text(moved.error()));
     }
-    added.push_back(target);
+    outcome_.added.push_back(target);
+    placed_.push_back(Placed{into.dir, item.name});
+    return Visit::SkipBelow;
   }
-  return std::nullopt;
+
+  Visit done(const FolderDone& folder) {
+    if (folder.error != nullptr) return stop(error_text(*folder.error));
+    if (folder.depth > 0) targets_.pop_back();
+    return Visit::Continue;
+  }
+
+  std::optional<std::string> error;
+
+ private:
+  struct Target {
+    std::shared_ptr<platform::DirHandle> dir;
+    std::string path;
+  };
+
+  Visit stop(std::string message) {
+    error = std::move(message);
+    return Visit::Stop;
+  }
+
+  const RetireChild& retire_;
+  ArchiveJobOutcome& outcome_;
+  std::vector<Placed>& placed_;
+  std::vector<Target> targets_;
+};
+
+std::optional<std::string> place_into(const std::string& from, const std::string& into, const RetireChild& retire,
+                                      ArchiveJobOutcome& outcome, std::vector<Placed>& placed) {
+  auto dir = platform::DirHandle::open(into, platform::FollowLinks::Yes);
+  if (!dir) return "Extract failed: " + lossy_utf8(into) + ": " + error_text(dir.error());
+  Placing placing(std::shared_ptr<platform::DirHandle>(std::move(*dir)), into, retire, outcome, placed);
+  WalkHooks hooks;
+  hooks.visit = [&placing](const WalkItem& item) { return placing.visit(item); };
+  hooks.done = [&placing](const FolderDone& folder) { return placing.done(folder); };
+  walk_tree(from, Recurse::Yes, hooks);
+  return placing.error;
+}
+
+}  // namespace
+
+std::optional<std::string> place_extracted(const std::string& from, const std::string& into, const RetireChild& retire,
+                                           std::vector<std::string>& added, std::vector<std::string>& replaced) {
+  ArchiveJobOutcome outcome;
+  std::vector<Placed> placed;
+  auto failed = place_into(from, into, retire, outcome, placed);
+  added = std::move(outcome.added);
+  replaced = std::move(outcome.replaced);
+  return failed;
 }
 
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
-                                      const ArchiveProgress& progress, const RetireExisting& retire,
+                                      const ArchiveProgress& progress, const RetireChild& retire,
                                       const BringBack& bring_back) {
   if (!dest) return fail(std::string("No destination folder"));
   if (sources.empty()) return fail(std::string("No archive"));
@@ -143,14 +210,16 @@ Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, c
     return outcome;
   }
   journal.placing();
-  auto failed = place_extracted(staging, *dest, retire, outcome.added, outcome.replaced);
+  std::vector<Placed> placed;
+  auto failed = place_into(staging, *dest, retire, outcome, placed);
   if (!failed) return outcome;
   // Put everything back as it was: what was placed goes (it came from the
-  // archive), what was retired comes back. Should that fail too, what was
-  // done is answered with the failure, so that it can be undone.
+  // archive; taken out by the handle it went in by), what was retired comes
+  // back. Should that fail too, what was done is answered with the
+  // failure, so that it can be undone.
   bool restored = true;
-  for (auto it = outcome.added.rbegin(); it != outcome.added.rend(); ++it) {
-    restored = static_cast<bool>(platform::remove_tree(*it)) && restored;
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    restored = static_cast<bool>(platform::remove_child(*it->folder, it->name)) && restored;
   }
   if (!outcome.replaced.empty()) restored = bring_back && static_cast<bool>(bring_back(outcome.replaced)) && restored;
   if (!restored) {

@@ -12,6 +12,10 @@
 
 #include "base/result.h"
 
+namespace tessel::platform {
+class DirHandle;
+}  // namespace tessel::platform
+
 namespace tessel {
 
 struct ArchiveJobOutcome {
@@ -37,6 +41,14 @@ using ArchiveProgress = std::function<void(uint64_t done, const std::string& cur
 // message stops the job. May be empty: the file is then simply replaced.
 using RetireExisting = std::function<Result<Ok>(const std::string& path)>;
 
+// Called with an item of the target folder that an extracted item is about
+// to replace: the open folder that holds it, its name there, and its path
+// (for messages and the undo record). Moves it to the Trash, taking the
+// folder's own child whatever its path leads to meanwhile; its failure
+// message stops the job.
+using RetireChild =
+    std::function<Result<Ok>(const platform::DirHandle& folder, const std::string& name, const std::string& path)>;
+
 // Brings items back from the Trash to the given former paths (the undo of
 // `retire` when placing extracted items fails part-way).
 using BringBack = std::function<Result<Ok>(const std::vector<std::string>& paths)>;
@@ -45,9 +57,8 @@ using BringBack = std::function<Result<Ok>(const std::vector<std::string>& paths
 // `into`: a folder into a folder of the same name item by item, anything
 // else whole, an item already there going through `retire` first. Answers
 // the failure's message; `added` and `replaced` say what was done.
-std::optional<std::string> place_extracted(const std::string& from, const std::string& into,
-                                           const RetireExisting& retire, std::vector<std::string>& added,
-                                           std::vector<std::string>& replaced);
+std::optional<std::string> place_extracted(const std::string& from, const std::string& into, const RetireChild& retire,
+                                           std::vector<std::string>& added, std::vector<std::string>& replaced);
 
 // Extracts `members` (all when empty) of sources[0] into `dest`. The tool
 // writes into a new hidden folder on the target's file system (beside a
@@ -57,7 +68,10 @@ std::optional<std::string> place_extracted(const std::string& from, const std::s
 // each extracted item is moved into place: a folder into a folder of the
 // same name item by item, anything else whole, an item already there going
 // through `retire` (the Trash) first; the outcome lists what was added and
-// what was replaced. Hard failures: "No destination folder", "No archive",
+// what was replaced. Every step in the target goes relative to the open
+// handle of the folder it checked, a link never followed: a folder of the
+// target swapped for a link meanwhile can't send an item anywhere else.
+// Hard failures: "No destination folder", "No archive",
 // the folder's system error, "Extract failed: …" (a zip bomb stopped at its
 // bound included), a failure of `retire`. On every failure, and on cancel
 // (which kills the tool; the outcome then carries "Cancelled" and nothing
@@ -67,7 +81,7 @@ std::optional<std::string> place_extracted(const std::string& from, const std::s
 // next one; an extraction into `dest` first puts right any such work there.
 Result<ArchiveJobOutcome> extract_job(const std::vector<std::string>& sources, const std::optional<std::string>& dest,
                                       const std::vector<std::string>& members, const std::atomic<bool>& cancel,
-                                      const ArchiveProgress& progress, const RetireExisting& retire = {},
+                                      const ArchiveProgress& progress, const RetireChild& retire = {},
                                       const BringBack& bring_back = {});
 
 // Writes the ZIP (or another format chosen by the extension of `dest`) of

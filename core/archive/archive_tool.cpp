@@ -4,6 +4,7 @@
 
 #include "core/entries/entry.h"
 #include "core/errors/error_text.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/archive_fs.h"
 #include "platform/mounts.h"

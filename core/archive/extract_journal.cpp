@@ -4,6 +4,7 @@
 
 #include "core/archive/archive_jobs.h"
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/state_records.h"
 #include "platform/file_ops.h"
@@ -60,8 +61,8 @@ void repair(const Recorded& r) {
     std::vector<std::string> added, replaced;
     (void)place_extracted(
         r.staging, r.dest,
-        [](const std::string& existing) -> Result<Ok> {
-          auto trashed = platform::move_to_trash(existing);
+        [](const platform::DirHandle& folder, const std::string& name, const std::string&) -> Result<Ok> {
+          auto trashed = platform::move_to_trash(folder, name);
           if (!trashed) return fail(trashed.error());
           return Ok{};
         },

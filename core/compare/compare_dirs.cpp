@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
+#include "platform/read_file.h"
 
 namespace tessel {
 

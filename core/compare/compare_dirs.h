@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/walk/tree_walk.h"
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
+#include "platform/read_file.h"
 
 namespace tessel {
 

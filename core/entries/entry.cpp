@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 
 namespace tessel {
@@ -14,29 +15,6 @@ namespace tessel {
 using platform::FollowLinks;
 using platform::NodeInfo;
 using platform::NodeType;
-
-std::string last_component(std::string_view path) {
-  // Walk back over trailing separators and "." components to the last real
-  // component, the way a path library reports a file name.
-  size_t end = path.size();
-  for (;;) {
-    while (end > 0 && platform::is_separator(path[end - 1])) --end;
-    size_t start = end;
-    while (start > 0 && !platform::is_separator(path[start - 1])) --start;
-    std::string_view comp = path.substr(start, end - start);
-    if (comp == "." && start > 0) {
-      end = start;
-      continue;
-    }
-    if (comp == "." || comp == "..") return {};
-    return std::string(comp);
-  }
-}
-
-std::string display_name(std::string_view path) {
-  std::string comp = last_component(path);
-  return lossy_utf8(comp.empty() ? path : std::string_view(comp));
-}
 
 std::string extension_of(std::string_view name) {
   size_t dot = name.rfind('.');
@@ -102,13 +80,6 @@ void set_attributes(Entry& e, const Facts& f) {
   }
 }
 
-// join_path written into `out`, reusing its room.
-void assign_path(std::string& out, std::string_view folder, std::string_view name) {
-  out.assign(folder);
-  if (out.empty() || !platform::is_separator(out.back())) out.push_back(platform::kSeparator);
-  out.append(name);
-}
-
 }  // namespace
 
 Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
@@ -129,46 +100,18 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path) {
 
 Result<Entry, platform::SysError> entry_for_child(const platform::DirHandle& dir, const std::string& name,
                                                   const std::string& path) {
-  auto own = platform::child_node_info(dir, name, FollowLinks::No);
+  auto own = dir.child_info(name, FollowLinks::No);
   if (!own) return fail(std::move(own).error());
   Entry e;
   e.name = name;
   e.path = path;
   std::optional<NodeInfo> target;
   if (own->type == NodeType::Link) {
-    auto followed = platform::child_node_info(dir, name, FollowLinks::Yes);
+    auto followed = dir.child_info(name, FollowLinks::Yes);
     if (followed) target = *followed;
   }
   set_attributes(e, facts_of(*own, target ? &*target : nullptr));
   return e;
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string out;
-  out.reserve(folder.size() + name.size() + 1);
-  assign_path(out, folder, name);
-  return out;
-}
-
-std::string normal_path(std::string_view path) {
-  if (path.empty()) return {};
-  const bool absolute = platform::is_separator(path.front());
-  std::string out;
-  out.reserve(path.size());
-  if (absolute) out.push_back(platform::kSeparator);
-  size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && platform::is_separator(path[i])) ++i;
-    size_t end = i;
-    while (end < path.size() && !platform::is_separator(path[end])) ++end;
-    std::string_view comp = path.substr(i, end - i);
-    i = end;
-    if (comp.empty() || comp == ".") continue;
-    if (!out.empty() && !platform::is_separator(out.back())) out.push_back(platform::kSeparator);
-    out.append(comp);
-  }
-  if (out.empty()) out = ".";
-  return out;
 }
 
 namespace {
@@ -198,7 +141,7 @@ class NameList {
 
 // The names `reader` lists, less the hidden ones when they are not shown. A
 // failure of the enumeration ends it: the names read until then are listed.
-NameList read_names(platform::FolderReader& reader, ShowHidden hidden) {
+NameList read_names(platform::DirHandle& reader, ShowHidden hidden) {
   NameList names;
   reader.read_names([&](std::string_view name) {
     if (hidden == ShowHidden::No && is_hidden_name(name)) return;
@@ -207,7 +150,7 @@ NameList read_names(platform::FolderReader& reader, ShowHidden hidden) {
   return names;
 }
 
-Facts read_facts(const platform::FolderReader& reader, const char* name) {
+Facts read_facts(const platform::DirHandle& reader, const char* name) {
   auto own = reader.child_entry_info(name, FollowLinks::No);
   if (!own) return {};
   std::optional<NodeInfo> target;
@@ -226,7 +169,7 @@ constexpr size_t kAheadFrom = 2048;
 constexpr size_t kChunk = 256;
 
 // Calls use(i, facts of name i) for every name, in order.
-void read_facts_in_order(const platform::FolderReader& reader, const NameList& names,
+void read_facts_in_order(const platform::DirHandle& reader, const NameList& names,
                          const std::function<void(size_t, const Facts&)>& use) {
   const size_t n = names.size();
   if (n < kAheadFrom) {
@@ -281,8 +224,10 @@ void read_facts_in_order(const platform::FolderReader& reader, const NameList& n
 Status<std::string> for_each_entry(const std::string& path, ShowHidden hidden,
                                    const std::function<void(const ListingSize&)>& start,
                                    const std::function<void(const Entry&)>& visit) {
-  auto reader = platform::FolderReader::open(path);
+  auto reader = platform::DirHandle::open(path, FollowLinks::Yes);
   if (!reader) return fail(io_error_message(reader.error(), path));
+  // A folder that may be entered but not read opens, and refuses its listing.
+  if (auto refused = (*reader)->listing_error()) return fail(io_error_message(*refused, path));
   // The names come first, so that the caller learns the listing's size and
   // can make room for its whole text at once: a text of megabytes that grows
   // costs more in copies and fresh pages than holding the names does.

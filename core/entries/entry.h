@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "core/errors/error_text.h"  // io_error_message, used with every entry call
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
 #include "platform/fs.h"
 
 namespace tessel {
@@ -38,15 +38,6 @@ struct Entry {
   std::string line;
 };
 
-// The last component of `path` as the system's bytes; empty for a root or a
-// path ending in "..". Trailing separators and "." components are skipped.
-std::string last_component(std::string_view path);
-
-// The last component of `path`, or the whole path text when it has none
-// (a root, or a path ending in ".."). Trailing separators and "." components
-// are not components. Invalid UTF-8 becomes U+FFFD.
-std::string display_name(std::string_view path);
-
 // The lower-case extension of a file name: the text after the last ".",
 // empty when there is no dot or the dot is the first or the last character.
 std::string extension_of(std::string_view name);
@@ -64,17 +55,6 @@ Result<Entry, platform::SysError> entry_for_path(const std::string& path);
 // `dir`: the attributes are read relative to the folder.
 Result<Entry, platform::SysError> entry_for_child(const platform::DirHandle& dir, const std::string& name,
                                                   const std::string& path);
-
-// `path` joined with a child name, without doubling a trailing separator.
-std::string join_path(std::string_view folder, std::string_view name);
-
-// `path` with trailing separators and "." components dropped and each run of
-// separators made one, so that "lk/", "lk/.", "lk//" and "lk/./" all name
-// the link "lk" itself rather than the folder it points to. ".." stays: it
-// is left to the file system, since "lk/.." is the parent of the link's
-// target, not the folder holding the link. A path with nothing left is "/"
-// when it was absolute, else "."; an empty path stays empty.
-std::string normal_path(std::string_view path);
 
 enum class ShowHidden { No, Yes };
 

@@ -18,45 +18,6 @@ namespace {
 using testing::TempDir;
 using testing::write_file;
 
-TEST(DisplayName, LastComponentOrWholePath) {
-  struct Case {
-    const char* path;
-    const char* want;
-  };
-  const Case cases[] = {
-      {"/home/ann/notes.txt", "notes.txt"},
-      {"/home/ann/", "ann"},
-      {"/home/ann/.", "ann"},
-      {"/", "/"},
-      {"//", "//"},
-      {"/home/..", "/home/.."},
-      {"..", ".."},
-      {"a", "a"},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(display_name(c.path), c.want);
-  }
-}
-
-TEST(NormalPath, DropsTrailingSeparatorsAndDotsButNeverResolvesDotDot) {
-  struct Case {
-    std::string_view in, want;
-  };
-  const Case cases[] = {
-      {"/a/lk", "/a/lk"},       {"/a/lk/", "/a/lk"},   {"/a/lk/.", "/a/lk"},     {"/a/lk//", "/a/lk"},
-      {"/a/lk/./", "/a/lk"},    {"/a//./b", "/a/b"},   {"/a/lk/..", "/a/lk/.."}, {"/a/../b/", "/a/../b"},
-      {"/", "/"},               {"//", "/"},           {"/.", "/"},              {"rel/./x/", "rel/x"},
-      {"./", "."},              {".", "."},            {"", ""},                 {"/a/.hidden/", "/a/.hidden"},
-      {"/a/x\xFF/", "/a/x\xFF"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(normal_path(c.in), c.want);
-  }
-}
-
 TEST(ExtensionOf, AfterTheLastUsableDot) {
   struct Case {
     const char* name;
@@ -181,12 +142,6 @@ TEST(IoErrorMessage, WordsEachKind) {
   EXPECT_EQ(io_error_message(error_from_code(EEXIST), "/a/b"), "/a/b already exists.");
   EXPECT_EQ(io_error_message(error_from_code(ENOTDIR), "/a/b"), "/a/b: Not a directory (os error 20)");
   EXPECT_EQ(io_error_message(platform::error_with_text("stream ended early"), "/a/b"), "/a/b: stream ended early");
-}
-
-TEST(JoinPath, NoDoubledSeparator) {
-  EXPECT_EQ(join_path("/a", "b"), "/a/b");
-  EXPECT_EQ(join_path("/a/", "b"), "/a/b");
-  EXPECT_EQ(join_path("/", "b"), "/b");
 }
 
 std::vector<std::string> names_of(const std::vector<Entry>& entries) {

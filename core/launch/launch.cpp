@@ -1,5 +1,6 @@
 #include "core/launch/launch.h"
 
+#include "base/percent.h"
 #include "core/entries/entry.h"
 
 namespace tessel {
@@ -42,22 +43,7 @@ Status<std::string> start_program(const platform::SpawnRequest& request) {
   return Ok{};
 }
 
-std::string file_uri(const std::string& absolute) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : absolute) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string file_uri(const std::string& absolute) { return "file://" + percent_encode_path(absolute); }
 
 Status<std::string> open_default(const std::string& path) {
   auto info = platform::node_info(path, platform::FollowLinks::Yes);

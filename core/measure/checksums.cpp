@@ -9,7 +9,8 @@
 
 #include "core/codecs/codecs.h"
 #include "core/entries/entry.h"
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
+#include "platform/read_file.h"
 
 namespace tessel {
 

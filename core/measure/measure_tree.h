@@ -16,12 +16,13 @@ struct TreeTotals {
   uint64_t dirs = 0;   // folders below the paths, the given folders not counted
 };
 
-// Measures each path at any depth, a folder's tree on two threads that
-// share it folder by folder (the sums don't depend on the order), each
-// folder opened relative to its parent and at most a few open per thread. Links below a path are never followed (a link counts as one file of
-// its own length); a given path that links to a folder is entered. Unreadable entries are skipped, a
-// missing path counts nothing, pseudo file systems are not entered. When
-// `cancel` is set the totals so far are returned at the next entry.
+// Measures each path at any depth, a folder's tree with the walk's
+// unordered mode on two threads (the sums don't depend on the order).
+// Links below a path are never followed (a link counts as one file of its
+// own length); a given path that links to a folder is entered. Unreadable
+// entries are skipped, a missing path counts nothing, pseudo file systems
+// are not entered. When `cancel` is set the totals so far are returned at
+// the next entry.
 TreeTotals measure_tree(const std::vector<std::string>& paths, const std::atomic<bool>& cancel);
 
 }  // namespace tessel

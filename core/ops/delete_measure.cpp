@@ -3,12 +3,13 @@
 #include "core/entries/entry.h"
 #include "core/ops/op_paths.h"
 #include "core/text/utf8.h"
+#include "core/walk/tree_walk.h"
+#include "platform/dir_handle.h"
 #include "platform/fs.h"
 
 namespace tessel {
 
 using platform::FollowLinks;
-using platform::FolderReader;
 using platform::NodeType;
 
 namespace {
@@ -16,32 +17,28 @@ namespace {
 struct Walk {
   const std::atomic<bool>& cancel;
   uint64_t bytes = 0;
-  std::optional<std::string> mount;  // the first mount point met
+  std::optional<std::string> mount{};  // the first mount point met
 
   bool stopped() const { return mount || cancel.load(std::memory_order_relaxed); }
 
-  // Counts the bytes below `folder`, which is on `device`; a child folder on
-  // another device, or the root of a mount, is a mount point.
+  // Counts the bytes below `folder`, which is on `device`, at any depth; a
+  // child folder on another device, or the root of a mount, is a mount point.
   void below(const std::string& folder, uint64_t device) {
-    auto reader = FolderReader::open(folder);
-    if (!reader) return;  // unreadable: its removal fails on its own
-    while (auto item = (*reader)->next()) {
-      if (stopped()) return;
-      if (!*item) continue;
-      const std::string& name = item->value();
-      auto info = (*reader)->child_info(name, FollowLinks::No);
-      if (!info) continue;
+    walk_tree(folder, Recurse::Yes, [&](const WalkItem& item) {
+      if (stopped()) return Visit::Stop;
+      auto info = item.dir != nullptr ? item.dir->child_info(item.name, FollowLinks::No)
+                                      : platform::node_info(item.path, FollowLinks::No);
+      if (!info) return Visit::SkipBelow;  // unreadable: its removal fails on its own
       if (info->type != NodeType::Folder) {
         bytes += info->size;
-        continue;
+        return Visit::Continue;
       }
-      std::string child = join_path(folder, name);
       if (info->device != device || info->mount_root) {
-        mount = std::move(child);
-        return;
+        mount = item.path;
+        return Visit::Stop;
       }
-      below(child, device);
-    }
+      return Visit::Continue;
+    });
   }
 };
 

@@ -7,6 +7,7 @@
 #include "core/ops/job_runner.h"
 #include "core/ops/transfer.h"
 #include "core/ops/undo.h"
+#include "core/paths/path_text.h"
 #include "platform/trash.h"
 
 namespace tessel {
@@ -15,8 +16,8 @@ JobOutcome run_extract_job(const JobSpec& spec, JobProgress& progress) {
   auto outcome = extract_job(
       spec.sources, spec.dest, spec.members, progress.cancel_flag(),
       [&](uint64_t done, const std::string& current) { progress.advance(done, current); },
-      [](const std::string& existing) -> Result<Ok> {
-        auto trashed = platform::move_to_trash(existing);
+      [](const platform::DirHandle& folder, const std::string& name, const std::string& existing) -> Result<Ok> {
+        auto trashed = platform::move_to_trash(folder, name);
         if (!trashed) return fail("Couldn't replace " + display_name(existing) + ": " + trashed.error());
         return Ok{};
       },

@@ -4,6 +4,7 @@
 #include "core/ops/merge.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -33,7 +34,8 @@ bool already_there(const std::string& source, const std::string& dest) {
 }
 
 Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
-                                                  ConflictPolicy policy, std::vector<std::string>& replaced) {
+                                                  ConflictPolicy policy, std::vector<std::string>& replaced,
+                                                  const platform::DirHandle* into) {
   std::string name = last_component(source);
   if (name.empty()) return fail("Can't copy " + lossy_utf8(source));
   if (already_there(source, dest)) return std::optional<std::string>(free_name(dest, name));
@@ -53,7 +55,7 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
   if (is_inside_itself(target, source)) {
     return fail("Couldn't replace " + lossy_utf8(name) + ": it holds the item being copied or moved");
   }
-  auto trashed = platform::move_to_trash(target);
+  auto trashed = into != nullptr ? platform::move_to_trash(*into, name) : platform::move_to_trash(target);
   if (!trashed) return fail("Couldn't replace " + lossy_utf8(name) + ": " + trashed.error());
   replaced.push_back(target);
   return std::optional<std::string>(target);
@@ -61,13 +63,33 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
 
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,
                                                            const std::string& dest, ConflictPolicy policy,
-                                                           JobProgress& progress, const ConflictChoices& choices) {
+                                                           JobProgress& progress, const ConflictChoices& choices,
+                                                           const platform::DirHandle* into) {
   CopyRecord record;
+  // Answers chosen item by item (a merge among them) go the merge's way.
+  const bool merging = policy == ConflictPolicy::Merge || !choices.empty();
   for (const auto& source : sources) {
     if (auto cancel = progress.check_cancel()) return {std::move(record), std::move(cancel)};
-    if (auto failed = copy_into(source, dest, policy, choices, record, progress)) {
-      return {std::move(record), std::move(failed)};
+    if (merging) {
+      if (auto failed = copy_into(source, dest, policy, choices, record, progress)) {
+        return {std::move(record), std::move(failed)};
+      }
+      continue;
     }
+    auto target = resolve_target(source, dest, policy, record.replaced, into);
+    if (!target) return {std::move(record), std::move(target).error()};
+    if (!*target) continue;
+    bool made = false;
+    auto copied = into != nullptr
+                      ? copy_item_into(source, *into, last_component(**target), **target, progress, &made)
+                      : copy_item(source, **target, progress, &made);
+    // Only what this copy made is listed, with how it looked when done:
+    // undo deletes it for good unless the user changed it since.
+    if (made) {
+      record.created.push_back(**target);
+      if (auto stamp = stamp_of(**target)) record.stamps[**target] = *stamp;
+    }
+    if (!copied) return {std::move(record), std::move(copied).error()};
   }
   return {std::move(record), std::nullopt};
 }

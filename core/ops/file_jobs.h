@@ -13,23 +13,28 @@
 #include "core/ops/job_result.h"
 #include "core/ops/job_spec.h"
 #include "core/ops/undo_entry.h"
+#include "platform/dir_handle.h"
 
 namespace tessel {
 
 // Where one source goes in `dest` under `policy`: the target path, or
 // nothing when the source is skipped. A replaced item goes to the Trash
-// first and its path is added to `replaced`.
+// first and its path is added to `replaced`; with `into`, the open handle
+// of `dest`, it is taken from that folder.
 Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
-                                                  ConflictPolicy policy, std::vector<std::string>& replaced);
+                                                  ConflictPolicy policy, std::vector<std::string>& replaced,
+                                                  const platform::DirHandle* into = nullptr);
 
 // True when the folder holding `source` is `dest` (by text or real path).
 bool already_there(const std::string& source, const std::string& dest);
 
 // Copies each source into `dest`; stops at the first failure. `choices`
-// answers for single targets that exist, over `policy` (see merge.h).
+// answers for single targets that exist, over `policy` (see merge.h). With
+// `into`, the open handle of `dest`, everything is written into that folder.
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,
                                                            const std::string& dest, ConflictPolicy policy,
-                                                           JobProgress& progress, const ConflictChoices& choices = {});
+                                                           JobProgress& progress, const ConflictChoices& choices = {},
+                                                           const platform::DirHandle* into = nullptr);
 
 JobResult copy_job(const std::vector<std::string>& sources, const std::string& dest, ConflictPolicy policy,
                    JobProgress& progress, const ConflictChoices& choices = {});

@@ -1,11 +1,13 @@
 #include "core/ops/merge.h"
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/errors/error_text.h"
 #include "core/ops/file_jobs.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
 #include "core/text/utf8.h"
+#include "platform/dir_handle.h"
 #include "platform/file_ops.h"
 #include "platform/fs.h"
 
@@ -23,13 +25,11 @@ bool real_folder(const std::string& path) {
 
 // The names in a folder, read whole before anything in it changes.
 Result<std::vector<std::string>> names_in(const std::string& folder) {
-  auto reader = platform::FolderReader::open(folder);
+  auto reader = platform::DirHandle::open(folder, FollowLinks::No);
   if (!reader) return fail(io_error_message(reader.error(), folder));
   std::vector<std::string> names;
-  while (auto item = (*reader)->next()) {
-    if (!*item) return fail(item->error().text);
-    names.push_back(item->value());
-  }
+  while (auto item = (*reader)->next()) names.push_back(std::move(item->name));
+  if (auto failed = (*reader)->listing_error()) return fail(io_error_message(*failed, folder));
   return names;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ops/op_paths.h"
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/entries/entry.h"  // last_component
+#include "core/paths/path_text.h"  // last_component
 
 namespace tessel {
 

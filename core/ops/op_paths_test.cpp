@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/paths/path_text.h"
 #include "test_support/temp_dir.h"
 
 namespace tessel {

@@ -8,6 +8,7 @@
 #include "core/names/validate_name.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/rename_journal.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
 #include "platform/file_ops.h"
 

@@ -7,6 +7,7 @@
 #include "core/entries/entry.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/state_records.h"
+#include "core/paths/path_text.h"
 #include "platform/file_ops.h"
 #include "platform/state_fs.h"
 

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/ops/op_paths.h"
 #include "core/text/utf8.h"
+#include "platform/dir_handle.h"
 #include "platform/file_ops.h"
 
 namespace tessel {
@@ -51,11 +53,11 @@ std::optional<platform::ProcessIdentity> record_owner(const std::string& name, c
 std::vector<DeadRecord> dead_records(const std::string& kind) {
   std::vector<DeadRecord> out;
   const std::string folder = platform::state_folder();
-  auto reader = platform::FolderReader::open(folder);
+  auto reader = platform::DirHandle::open(folder, platform::FollowLinks::Yes);
   if (!reader) return out;
   std::vector<std::string> names;
   while (auto item = (*reader)->next()) {
-    if (*item && record_owner(item->value(), kind)) names.push_back(item->value());
+    if (record_owner(item->name, kind)) names.push_back(std::move(item->name));
   }
   if (names.empty()) return out;
   // Records in a folder that others can write may have been put there by

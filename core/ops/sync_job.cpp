@@ -10,13 +10,17 @@
 #include "core/ops/file_jobs.h"
 #include "core/ops/job_runner.h"
 #include "core/ops/op_paths.h"
+#include "core/paths/path_text.h"
 #include "core/text/utf8.h"
+#include "platform/dir_handle.h"
 #include "platform/file_ops.h"
+#include "platform/trash.h"
 
 namespace tessel {
 
 namespace {
 
+using platform::DirHandle;
 using platform::FollowLinks;
 using platform::NodeType;
 
@@ -49,11 +53,13 @@ struct SyncItem {
   std::string target;
   std::string target_parent;
   std::vector<std::string> target_and_ancestors;  // below the root, outermost first
+  std::vector<std::string> parent_parts;          // the target's parent below the root
 };
 
 SyncItem locate(const std::string& source_root, const std::string& target_root,
                 const std::vector<std::string>& parts) {
-  SyncItem item{source_root, target_root, target_root, {}};
+  SyncItem item{source_root, target_root, target_root, {}, {}};
+  item.parent_parts.assign(parts.begin(), parts.end() - 1);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i + 1 == parts.size()) item.target_parent = item.target;
     item.source = join_path(item.source, parts[i]);
@@ -61,6 +67,31 @@ SyncItem locate(const std::string& source_root, const std::string& target_root,
     item.target_and_ancestors.push_back(item.target);
   }
   return item;
+}
+
+// Opens the target's parent folder from the target root down, part by part,
+// making the missing ones and never following a link below the root: what
+// the sync writes lands inside the root, whatever is swapped there meanwhile.
+// Null, with `error` set, when that fails.
+std::unique_ptr<DirHandle> open_target_parent(const std::string& root, const SyncItem& item, std::string& error) {
+  auto failed = [&error](const platform::SysError& e) {
+    error = e.text;
+    return nullptr;
+  };
+  if (auto made = platform::make_folders(root); !made) return failed(made.error());
+  auto dir = DirHandle::open(root, FollowLinks::Yes);
+  if (!dir) return failed(dir.error());
+  std::unique_ptr<DirHandle> at = std::move(*dir);
+  for (const auto& part : item.parent_parts) {
+    auto next = DirHandle::open_child(*at, part);
+    if (!next && next.error().kind == platform::ErrorKind::NotFound) {
+      next = platform::make_child_folder(*at, part);
+      if (!next && next.error().kind == platform::ErrorKind::AlreadyExists) next = DirHandle::open_child(*at, part);
+    }
+    if (!next) return failed(next.error());
+    at = std::move(*next);
+  }
+  return at;
 }
 
 }  // namespace
@@ -85,7 +116,9 @@ JobOutcome run_sync_job(const JobSpec& spec, JobProgress& progress) {
   // Every target written so far, by its text (all are built the same way
   // from the target root, so a text match is the part-by-part match).
   std::unordered_set<std::string> written;
-  auto stop = [&](std::string error) -> JobOutcome { return JobResult{UndoRecord(std::move(record)), std::move(error)}; };
+  auto stop = [&](std::optional<std::string> error) -> JobOutcome {
+    return JobResult{UndoRecord(std::move(record)), std::move(error)};
+  };
 
   for (const SyncItem& item : items) {
     if (auto cancel = progress.check_cancel()) return stop(std::move(*cancel));
@@ -93,14 +126,16 @@ JobOutcome run_sync_job(const JobSpec& spec, JobProgress& progress) {
                     [&](const std::string& p) { return written.count(p) > 0; })) {
       continue;  // copied with its folder
     }
-    if (auto made = platform::make_folders(item.target_parent); !made) return stop(made.error().text);
+    std::string unreachable;
+    auto into = open_target_parent(target_root, item, unreachable);
+    if (!into) return stop(std::move(unreachable));
 
     // A missing source stops the sync before the target goes to the Trash.
     auto source = platform::node_info(item.source, FollowLinks::Yes);
     if (!source) return stop(io_error_message(source.error(), item.source));
     if (source->type == NodeType::Folder && is_folder(item.target)) continue;  // on both sides
 
-    auto [copied, error] = copy_all({item.source}, item.target_parent, ConflictPolicy::Replace, progress);
+    auto [copied, error] = copy_all({item.source}, item.target_parent, ConflictPolicy::Replace, progress, {}, into.get());
     for (auto& path : copied.created) {
       written.insert(path);
       if (auto stamp = copied.stamps.find(path); stamp != copied.stamps.end()) record.stamps[path] = stamp->second;
@@ -109,7 +144,7 @@ JobOutcome run_sync_job(const JobSpec& spec, JobProgress& progress) {
     for (auto& path : copied.replaced) record.replaced.push_back(std::move(path));
     if (error) return stop(std::move(*error));
   }
-  return JobResult{UndoRecord(std::move(record)), std::nullopt};
+  return stop(std::nullopt);
 }
 
 }  // namespace tessel

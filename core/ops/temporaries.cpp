@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/ops/state_records.h"
+#include "platform/dir_handle.h"
 #include "platform/file_ops.h"
 #include "platform/state_fs.h"
 
@@ -44,11 +46,11 @@ bool is_copy_of(const std::string& name, const std::string& prefix) {
 }
 
 void remove_copies(const std::string& folder, const std::string& prefix) {
-  auto reader = platform::FolderReader::open(folder);
+  auto reader = platform::DirHandle::open(folder, platform::FollowLinks::No);
   if (!reader) return;
   std::vector<std::string> names;
   while (auto item = (*reader)->next()) {
-    if (*item && is_copy_of(item->value(), prefix)) names.push_back(item->value());
+    if (is_copy_of(item->name, prefix)) names.push_back(std::move(item->name));
   }
   for (const auto& name : names) {
     const std::string path = join_path(folder, name);

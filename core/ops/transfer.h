@@ -11,6 +11,7 @@
 #include "core/ops/job_progress.h"
 #include "base/result.h"
 #include "core/ops/undo_entry.h"
+#include "platform/dir_handle.h"
 #include "platform/fs.h"
 
 namespace tessel {
@@ -27,6 +28,12 @@ inline constexpr uint64_t kCopyBlock = 1ull << 20;
 // call (a folder the copy made before it failed inside).
 Status<std::string> copy_item(const std::string& from, const std::string& to, JobProgress& progress,
                               bool* made = nullptr);
+
+// copy_item into the child `name` of the open folder `into` (whose path,
+// for messages, makes `to`): the copy is made there whatever the path that
+// named the folder leads to meanwhile.
+Status<std::string> copy_item_into(const std::string& from, const platform::DirHandle& into, const std::string& name,
+                                   const std::string& to, JobProgress& progress, bool* made = nullptr);
 
 // Renames `from` to `to`, or copies then removes `from` when a rename is not
 // possible (another volume); the copy is flushed to disk before `from` goes. If the copy worked but `from` cannot be

@@ -7,6 +7,7 @@
 #include "core/ops/job_progress.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
+#include "core/paths/path_text.h"
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/trash.h"

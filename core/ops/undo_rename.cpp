@@ -3,6 +3,7 @@
 #include "core/ops/op_paths.h"
 #include "core/ops/rename_batch.h"
 #include "core/ops/undo.h"
+#include "core/paths/path_text.h"
 
 namespace tessel {
 

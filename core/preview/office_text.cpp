@@ -5,6 +5,7 @@
 
 #include "core/codecs/codecs.h"
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 #include "core/preview/markup_text.h"
 #include "core/preview/text_access.h"
 #include "core/text/utf8.h"

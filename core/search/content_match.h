@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
+#include "platform/read_file.h"
 
 namespace tessel {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/entries/entry.h"
+#include "core/paths/path_text.h"
 
 namespace tessel {
 
@@ -15,7 +16,7 @@ using platform::FollowLinks;
 using platform::NodeType;
 
 platform::SysResult<platform::NodeInfo> WalkItem::info(FollowLinks follow) const {
-  if (dir != nullptr) return dir->child_info(name, follow);
+  if (dir != nullptr) return dir->child_brief_info(name, follow);
   return platform::node_info(path, follow);
 }
 
@@ -41,9 +42,14 @@ struct Frame {
   size_t rest_pos = 0;
   uint64_t device = 0;
   uint64_t identity = 0;
+  std::optional<platform::SysError> error;  // why the listing ended early
 
   std::optional<ChildItem> next() {
-    if (!drained) return dir->next();
+    if (!drained) {
+      auto item = dir->next();
+      if (!item) error = dir->listing_error();
+      return item;
+    }
     if (rest_pos < rest.size()) return std::move(rest[rest_pos++]);
     return std::nullopt;
   }
@@ -55,13 +61,14 @@ struct Frame {
         if (item->kind == ChildKind::Unknown) item->kind = resolve(*item);
         rest.push_back(std::move(*item));
       }
+      error = dir->listing_error();
       drained = true;
     }
     dir.reset();
   }
 
   ChildKind resolve(const ChildItem& item) const {
-    auto info = dir ? dir->child_info(item.name, FollowLinks::No)
+    auto info = dir ? dir->child_brief_info(item.name, FollowLinks::No)
                     : platform::node_info(join_path(path, item.name), FollowLinks::No);
     if (!info) return ChildKind::Special;  // vanished: neither entered nor read
     switch (info->type) {
@@ -76,16 +83,25 @@ struct Frame {
 
 class Walker {
  public:
-  Walker(Recurse recurse, const std::function<Visit(const WalkItem&)>& visit) : recurse_(recurse), visit_(visit) {}
+  Walker(Recurse recurse, const std::function<Visit(const WalkItem&)>& visit,
+         const std::function<Visit(const FolderDone&)>* done)
+      : recurse_(recurse), visit_(visit), done_(done != nullptr && *done ? done : nullptr) {}
 
   void run(const std::string& root) {
     auto dir = DirHandle::open(root, FollowLinks::Yes);
-    if (!dir || (*dir)->on_pseudo_filesystem()) return;
+    if (!dir) {
+      report_done(root, 0, nullptr, &dir.error());
+      return;
+    }
+    if ((*dir)->on_pseudo_filesystem()) {
+      report_done(root, 0, nullptr, nullptr);
+      return;
+    }
     push(root, std::move(*dir));
     while (!stack_.empty()) {
       auto item = stack_.back().next();
       if (!item) {
-        pop();
+        if (!pop()) return;
         continue;
       }
       if (!step(std::move(*item))) return;
@@ -103,16 +119,22 @@ class Walker {
     ++open_;
   }
 
-  // Leaves the top folder. When the folder below it was closed, it is
-  // opened again as the ".." of the one being left, while that is still
-  // open: by path it might be out of reach.
-  void pop() {
+  bool report_done(const std::string& path, size_t depth, const DirHandle* dir, const platform::SysError* error) {
+    if (done_ == nullptr) return true;
+    return (*done_)(FolderDone{path, depth, dir, error}) != Visit::Stop;
+  }
+
+  // Leaves the top folder; false ends the walk. When the folder below it
+  // was closed, it is opened again as the ".." of the one being left, while
+  // that is still open: by path it might be out of reach.
+  bool pop() {
     Frame done = std::move(stack_.back());
     stack_.pop_back();
     if (done.dir) --open_;
-    if (stack_.empty()) return;
+    if (!report_done(done.path, stack_.size(), done.dir.get(), done.error ? &*done.error : nullptr)) return false;
+    if (stack_.empty()) return true;
     Frame& back = stack_.back();
-    if (back.dir) return;
+    if (back.dir) return true;
     std::optional<std::unique_ptr<DirHandle>> again;
     if (done.dir) {
       if (auto parent = DirHandle::open_parent(*done.dir)) again = std::move(*parent);
@@ -122,10 +144,11 @@ class Walker {
       if (by_path) again = std::move(*by_path);
     }
     // A folder moved meanwhile is not the one whose names are left.
-    if (!again || (*again)->device() != back.device || (*again)->identity() != back.identity) return;
+    if (!again || (*again)->device() != back.device || (*again)->identity() != back.identity) return true;
     make_room();
     back.dir = std::move(*again);
     ++open_;
+    return true;
   }
 
   // Visits one entry of the top frame and enters it when asked; false ends the walk.
@@ -142,8 +165,7 @@ class Walker {
     Visit v = visit_(w);
     if (v == Visit::Stop) return false;
     if (v == Visit::SkipBelow || !w.is_folder() || recurse_ == Recurse::No) return true;
-    enter(path, item.name);
-    return true;
+    return enter(path, item.name);
   }
 
   // Closes the oldest open folder below the top when the limit is reached.
@@ -158,19 +180,24 @@ class Walker {
     }
   }
 
-  void enter(const std::string& path, const std::string& name) {
+  // Enters a folder; false when the walk is to end.
+  bool enter(const std::string& path, const std::string& name) {
     Frame& parent = stack_.back();
     auto dir = parent.dir ? DirHandle::open_child(*parent.dir, name) : DirHandle::open(path, FollowLinks::No);
-    if (!dir) return;
-    if ((*dir)->device() != parent.device && (*dir)->on_pseudo_filesystem()) return;
+    if (!dir) return report_done(path, stack_.size(), nullptr, &dir.error());
+    if ((*dir)->device() != parent.device && (*dir)->on_pseudo_filesystem()) {
+      return report_done(path, stack_.size(), nullptr, nullptr);
+    }
     // Room is made after the open: the parent's handle was needed for it.
     make_room();
     push(path, std::move(*dir));
+    return true;
   }
 
   Recurse recurse_;
   std::string path_;
   const std::function<Visit(const WalkItem&)>& visit_;
+  const std::function<Visit(const FolderDone&)>* done_;
   std::vector<Frame> stack_;
   size_t open_ = 0;
 };
@@ -178,7 +205,11 @@ class Walker {
 }  // namespace
 
 void walk_tree(const std::string& root, Recurse recurse, const std::function<Visit(const WalkItem&)>& visit) {
-  Walker(recurse, visit).run(root);
+  Walker(recurse, visit, nullptr).run(root);
+}
+
+void walk_tree(const std::string& root, Recurse recurse, const WalkHooks& hooks) {
+  Walker(recurse, hooks.visit, &hooks.done).run(root);
 }
 
 }  // namespace tessel

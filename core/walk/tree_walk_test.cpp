@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "test_support/deep_tree.h"
 #include "test_support/open_handles.h"
@@ -107,6 +110,49 @@ TEST(TreeWalk, NeverEntersPseudoFileSystemsAndStopsWhenAsked) {
   visited = 0;
   walk_tree(dir.path(), Recurse::No, [&](const WalkItem&) { return ++visited, Visit::Continue; });
   EXPECT_EQ(visited, 1u);
+}
+
+// Each folder the visitor entered is done after everything below it, the
+// root last; a folder left out or a missing root says so.
+TEST(TreeWalk, TellsWhenEachEnteredFolderIsDone) {
+  testing::TempDir dir;
+  testing::write_file(dir / "a/x", "");
+  testing::write_file(dir / "a/b/y", "");
+  testing::write_file(dir / "skipped/z", "");
+  std::vector<std::string> events;
+  WalkHooks hooks;
+  hooks.visit = [&](const WalkItem& item) {
+    events.push_back("visit " + item.path.substr(dir.path().size()));
+    return item.name == "skipped" ? Visit::SkipBelow : Visit::Continue;
+  };
+  hooks.done = [&](const FolderDone& f) {
+    EXPECT_EQ(f.error, nullptr);
+    EXPECT_NE(f.dir, nullptr);
+    events.push_back("done " + f.path.substr(dir.path().size()) + " at " + std::to_string(f.depth));
+    return Visit::Continue;
+  };
+  walk_tree(dir.path(), Recurse::Yes, hooks);
+  auto at = [&](const std::string& event) {
+    auto it = std::find(events.begin(), events.end(), event);
+    EXPECT_NE(it, events.end()) << event;
+    return it - events.begin();
+  };
+  EXPECT_EQ(events.size(), 8u);  // five visits, three folders done
+  EXPECT_LT(at("visit /a/x"), at("done /a at 1"));
+  EXPECT_LT(at("done /a/b at 2"), at("done /a at 1"));
+  EXPECT_LT(at("visit /a/b/y"), at("done /a/b at 2"));
+  EXPECT_EQ(at("done  at 0"), static_cast<long>(events.size()) - 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "done /skipped at 1"), 0);
+
+  size_t missing = 0;
+  hooks.done = [&](const FolderDone& f) {
+    EXPECT_NE(f.error, nullptr);
+    EXPECT_EQ(f.depth, 0u);
+    ++missing;
+    return Visit::Continue;
+  };
+  walk_tree(dir / "nope", Recurse::Yes, hooks);
+  EXPECT_EQ(missing, 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// POSIX file-system access: statx relative to an open folder, getdents64 for
-// enumeration. std::filesystem is avoided on the listing path: its iterator
+// POSIX file-system access: errors, and statx by path or relative to an
+// open folder. std::filesystem is avoided on the listing path: its iterator
 // with status calls was measured at about twice the cost of readdir + statx.
 
 #include <dirent.h>
@@ -65,12 +65,9 @@ NodeInfo to_node_info(const struct statx& st) {
   return info;
 }
 
-constexpr unsigned kAllFacts = STATX_BASIC_STATS | STATX_BTIME;
-// What an Entry shows: the type and mode bits, size, and two times.
-constexpr unsigned kEntryFacts = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+}  // namespace
 
-SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow, unsigned mask = kAllFacts,
-                             int sync = AT_STATX_SYNC_AS_STAT) {
+SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow, unsigned mask, int sync) {
   struct statx st;
   int flags = AT_NO_AUTOMOUNT | sync | (follow == FollowLinks::No ? AT_SYMLINK_NOFOLLOW : 0);
   if (statx(dirfd, path, flags, mask, &st) != 0) {
@@ -78,51 +75,6 @@ SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow, un
   }
   return to_node_info(st);
 }
-
-// The names come from getdents64 in large blocks (no DIR stream, whose
-// opening costs two fcntl calls, and a fourth of the listing calls).
-class PosixFolderReader final : public FolderReader {
- public:
-  explicit PosixFolderReader(int fd) : fd_(fd) {}
-  ~PosixFolderReader() override { close(fd_); }
-
-  std::optional<SysResult<std::string>> next() override {
-    for (;;) {
-      if (const auto* d = listing_.next_in_block()) return SysResult<std::string>(std::string(d->d_name));
-      if (ended_) return std::nullopt;
-      int got = listing_.fill(fd_);
-      if (got > 0) continue;
-      // The end, or a failure reported once: a listing that fails is not
-      // asked again.
-      ended_ = true;
-      if (got < 0) return SysResult<std::string>(fail(error_from_code(errno)));
-    }
-  }
-
-  bool read_names(const std::function<void(std::string_view)>& visit) override {
-    // Names of a block already read by next() come first.
-    while (const auto* d = listing_.next_in_block()) visit(std::string_view(d->d_name));
-    if (ended_) return true;
-    ended_ = true;
-    std::vector<char> block;
-    return read_listing(fd_, block, [&visit](std::string_view name, unsigned char) { visit(name); });
-  }
-
-  SysResult<NodeInfo> child_info(const std::string& name, FollowLinks follow) override {
-    return statx_at(fd_, name.c_str(), follow);
-  }
-
-  SysResult<NodeInfo> child_entry_info(const char* name, FollowLinks follow) const override {
-    return statx_at(fd_, name, follow, kEntryFacts, AT_STATX_DONT_SYNC);
-  }
-
- private:
-  int fd_;
-  ListingCursor listing_;
-  bool ended_ = false;
-};
-
-}  // namespace
 
 bool is_pseudo_filesystem(const std::string& folder) {
   struct statfs fs;
@@ -154,17 +106,6 @@ bool is_pseudo_filesystem(const std::string& folder) {
 SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow) {
   if (path.empty()) return fail(error_from_code(ENOENT));
   return statx_at(AT_FDCWD, path.c_str(), follow);
-}
-
-SysResult<NodeInfo> child_node_info(const DirHandle& dir, const std::string& name, FollowLinks follow) {
-  return statx_at(dir_fd(dir), name.c_str(), follow);
-}
-
-SysResult<std::unique_ptr<FolderReader>> FolderReader::open(const std::string& path) {
-  if (path.empty()) return fail(error_from_code(ENOENT));
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(error_from_code(errno));
-  return std::unique_ptr<FolderReader>(new PosixFolderReader(fd));
 }
 
 }  // namespace tessel::platform

@@ -1,6 +1,6 @@
-// A folder's raw listing read with getdents64 in large blocks, and what an
-// entry's type and a folder handle's file system say, shared by the folder
-// readers of platform/posix.
+// A folder's raw listing read with getdents64 in large blocks, what an
+// entry's type and a folder handle's file system say, and attributes read
+// with statx: shared by the folder handle and the file-system calls.
 #pragma once
 
 #include <dirent.h>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
 #include "platform/fs.h"
 
 namespace tessel::platform {
@@ -74,44 +74,12 @@ bool read_listing(int fd, std::vector<char>& block, Visit&& visit) {
   }
 }
 
-// A folder's listing taken one block at a time, for readers that hand out
-// names one by one. The block is allocated on first use and not zeroed
-// (the system fills it), and dropped at the end.
-class ListingCursor {
- public:
-  // The next entry of the block read so far ("." and ".." left out), or
-  // null when the block is used up.
-  const struct dirent64* next_in_block() {
-    while (pos_ < filled_) {
-      const auto* d = reinterpret_cast<const struct dirent64*>(block_.get() + pos_);
-      pos_ += d->d_reclen;
-      const char* s = d->d_name;
-      if (s[0] == '.' && (s[1] == 0 || (s[1] == '.' && s[2] == 0))) continue;
-      return d;
-    }
-    return nullptr;
-  }
-
-  // Reads the next block of `fd`: 1 when there is one, 0 at the end, -1
-  // when the listing call failed (errno tells why). After 0 or -1 the
-  // block is gone.
-  int fill(int fd) {
-    if (!block_) block_.reset(new char[kListingBlock]);
-    for (;;) {
-      ssize_t got = getdents64(fd, block_.get(), kListingBlock);
-      pos_ = 0;
-      filled_ = got > 0 ? static_cast<size_t>(got) : 0;
-      if (got > 0) return 1;
-      if (got < 0 && errno == EINTR) continue;
-      block_.reset();
-      return got == 0 ? 0 : -1;
-    }
-  }
-
- private:
-  std::unique_ptr<char[]> block_;
-  size_t pos_ = 0;
-  size_t filled_ = 0;
-};
+// The attributes `mask` asks for of `path` relative to the open folder
+// `dirfd` (or AT_FDCWD), as a NodeInfo; `sync` is the statx sync flag.
+inline constexpr unsigned kAllFacts = STATX_BASIC_STATS | STATX_BTIME;
+// What an Entry shows: the type and mode bits, size, and two times.
+inline constexpr unsigned kEntryFacts = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+SysResult<NodeInfo> statx_at(int dirfd, const char* path, FollowLinks follow, unsigned mask = kAllFacts,
+                             int sync = AT_STATX_SYNC_AS_STAT);
 
 }  // namespace tessel::platform

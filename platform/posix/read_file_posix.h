@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/analysis_fs.h"
+#include "platform/dir_handle.h"
 #include "platform/read_file.h"
 
 namespace tessel::platform {
@@ -15,6 +15,6 @@ namespace tessel::platform {
 SysResult<int> open_regular(int dirfd, const char* path, Seen seen, struct stat& st);
 
 // The descriptor of an open folder handle.
-int dir_fd(const DirHandle& dir);
+inline int dir_fd(const DirHandle& dir) { return static_cast<int>(dir.handle()); }
 
 }  // namespace tessel::platform

@@ -2,58 +2,16 @@
 
 #include <cstdio>
 
+#include "base/percent.h"
+
 namespace tessel::platform {
-
-std::string url_escape_path(std::string_view path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size());
-  for (unsigned char c : path) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                c == '-' || c == '_' || c == '.' || c == '~';
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
-namespace {
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
-std::string url_unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 std::string format_trashinfo(const std::string& path_field, std::time_t when) {
   struct tm local;
   localtime_r(&when, &local);
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-  return "[Trash Info]\nPath=" + url_escape_path(path_field) + "\nDeletionDate=" + date + "\n";
+  return "[Trash Info]\nPath=" + percent_encode_path(path_field) + "\nDeletionDate=" + date + "\n";
 }
 
 namespace {
@@ -93,7 +51,7 @@ std::optional<TrashInfo> parse_trashinfo(std::string_view text) {
     }
     if (!in_group) continue;
     if (line.rfind("Path=", 0) == 0 && !have_path) {
-      info.path = url_unescape(line.substr(5));
+      info.path = percent_decode(line.substr(5));
       have_path = true;
     } else if (line.rfind("DeletionDate=", 0) == 0) {
       info.deleted = parse_date(line.substr(13));

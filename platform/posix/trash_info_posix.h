@@ -1,5 +1,5 @@
-// The .trashinfo text of the freedesktop.org Trash: URL escaping of the
-// former path and the local-time deletion date.
+// The .trashinfo text of the freedesktop.org Trash: the former path,
+// percent-encoded (base/percent.h), and the local-time deletion date.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,6 @@
 #include <string_view>
 
 namespace tessel::platform {
-
-// Escapes every byte but ASCII letters, digits, "/", "-", "_", "." and "~".
-std::string url_escape_path(std::string_view path);
-// Undoes %XX escapes (other text is taken as it is).
-std::string url_unescape(std::string_view text);
 
 // The whole .trashinfo text for `path_field` (already in its stored form,
 // absolute or relative) deleted at `when`.

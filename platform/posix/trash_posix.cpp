@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "platform/file_ops.h"
+#include "platform/posix/read_file_posix.h"
 #include "platform/posix/trash_dirs_posix.h"
 #include "platform/posix/trash_info_posix.h"
 #include "platform/trash.h"
@@ -58,6 +59,14 @@ int write_info(const std::string& file, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Moves the child `name` of the open folder `folder_fd`, whose real path is
+// `parent`, to the trash of its file system.
+Status<std::string> trash_child(int folder_fd, const std::string& parent, const std::string& name);
+
+}  // namespace
+
 Status<std::string> move_to_trash(const std::string& path) {
   std::string name = last_name(path);
   if (name.empty() || name == "." || name == ".." || name == "/") return fail(std::string("this item can't be trashed"));
@@ -69,6 +78,32 @@ Status<std::string> move_to_trash(const std::string& path) {
   if (real == nullptr) return fail(sys_text(errno));
   std::string parent = real;
   free(real);
+  int folder = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return fail(sys_text(errno));
+  auto done = trash_child(folder, parent, name);
+  close(folder);
+  return done;
+}
+
+Status<std::string> move_to_trash(const DirHandle& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return fail(std::string("this item can't be trashed"));
+  }
+  // The folder's real path as the system knows the open handle: where the
+  // item is restored to.
+  std::string self = "/proc/self/fd/" + std::to_string(dir_fd(folder));
+  char real[PATH_MAX];
+  ssize_t n = readlink(self.c_str(), real, sizeof real);
+  if (n < 0) return fail(sys_text(errno));
+  if (static_cast<size_t>(n) >= sizeof real) return fail(sys_text(ENAMETOOLONG));
+  return trash_child(dir_fd(folder), std::string(real, static_cast<size_t>(n)), name);
+}
+
+namespace {
+
+Status<std::string> trash_child(int folder_fd, const std::string& parent, const std::string& name) {
+  struct stat own;
+  if (fstatat(folder_fd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return fail(sys_text(errno));
   std::string former = join(parent, name);
 
   auto dir = trash_for(parent);
@@ -90,14 +125,28 @@ Status<std::string> move_to_trash(const std::string& path) {
     int err = write_info(info, text);
     if (err == EEXIST) continue;
     if (err != 0) return fail(info + ": " + sys_text(err));
-    auto moved = rename_no_replace(trimmed, files_dir + "/" + cand);
-    if (moved) return Ok{};
+    std::string files = files_dir + "/" + cand;
+    if (renameat2(folder_fd, name.c_str(), AT_FDCWD, files.c_str(), RENAME_NOREPLACE) == 0) return Ok{};
+    err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+      // The file system cannot refuse to replace by itself: look first.
+      struct stat taken;
+      if (lstat(files.c_str(), &taken) == 0) {
+        err = EEXIST;
+      } else if (renameat(folder_fd, name.c_str(), AT_FDCWD, files.c_str()) == 0) {
+        return Ok{};
+      } else {
+        err = errno;
+      }
+    }
     unlink(info.c_str());
-    if (moved.error().kind == ErrorKind::AlreadyExists) continue;  // a stray entry in files/
-    return fail(moved.error().text);
+    if (err == EEXIST) continue;  // a stray entry in files/
+    return fail(sys_text(err));
   }
   return fail(std::string("the trash has no free name for this item"));
 }
+
+}  // namespace
 
 namespace {
 

@@ -38,9 +38,7 @@ std::vector<TrashItem> items_from(const std::string& folder) {
   return out;
 }
 
-TEST(TrashInfo, EscapesAndParses) {
-  EXPECT_EQ(url_escape_path("/a b/100%/#x/é\n"), "/a%20b/100%25/%23x/%C3%A9%0A");
-  EXPECT_EQ(url_unescape("/a%20b/%C3%a9/%zz"), "/a b/é/%zz");
+TEST(TrashInfo, Parses) {
   auto info = parse_trashinfo("[Trash Info]\r\nPath=dir/a%20b\r\nDeletionDate=2004-08-31T22:32:08\r\n");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->path, "dir/a b");

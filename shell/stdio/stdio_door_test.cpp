@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "test_support/temp_dir.h"
@@ -184,6 +185,31 @@ TEST(StdioDoor, RefusedAccessAsAnUnprivilegedUser) {
   ProcessResult names = as_nobody(dir / "names-only");
   EXPECT_EQ(names.status, 0) << names.err;
   EXPECT_EQ(names.out, "[]\n");
+}
+
+// A folder the user may write into but not read (a drop box) takes a copy
+// of a file and of a folder, as it would by path.
+TEST(StdioDoor, CopiesIntoAFolderTheUserMayWriteButNotRead) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  testing::make_dir(dir / "home");
+  ASSERT_EQ(chmod((dir / "home").c_str(), 0777), 0);
+  testing::make_dir(dir / "dropbox");
+  ASSERT_EQ(chmod((dir / "dropbox").c_str(), 0733), 0);
+  write_file(dir / "src/a.txt", "a");
+  write_file(dir / "src/tree/b.txt", "b");
+  ASSERT_EQ(std::system(("chmod -R a+rX '" + dir / "src" + "'").c_str()), 0);
+
+  const std::string spec = R"({"spec":{"kind":"copy","sources":[")" + dir / "src/a.txt" + R"(",")" + dir / "src/tree" +
+                           R"("],"dest":")" + dir / "dropbox" + R"("}})";
+  ProcessResult r = run_process({"/usr/bin/env", "HOME=" + dir / "home", "XDG_STATE_HOME=" + dir / "home/state",
+                                 "XDG_DATA_HOME=" + dir / "home/data", "/usr/bin/setpriv", "--reuid=65534",
+                                 "--regid=65534", "--clear-groups", tessel_bin(), "call", "queue_job", spec});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("state":"done")"), std::string::npos) << r.out;
+  EXPECT_EQ(testing::read_all(dir / "dropbox/a.txt"), "a");
+  EXPECT_EQ(testing::read_all(dir / "dropbox/tree/b.txt"), "b");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-#include "core/names/new_item.h"
+#include "core/ops/new_item.h"
 
 #include "core/entries/entry.h"
 #include "core/names/validate_name.h"
+#include "core/paths/path_text.h"
 #include "platform/file_ops.h"
 
 namespace tessel {

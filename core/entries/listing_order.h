@@ -1,5 +1,6 @@
 // The order the page shows a folder listing in, worked out by the backend
-// when the page asks for it with the listing (list_dir_columns' "order").
+// when the page asks for it with the listing (list_dir_columns' "order";
+// app/listing_order_arg reads it from the call).
 // The page's own sort of 100,000 rows costs it more than the listing does;
 // here it is a sort of byte keys on the listing's thread.
 //
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/args.h"
 #include "core/entries/entry.h"
 
 namespace tessel {
@@ -34,11 +34,6 @@ struct ListingOrder {
   // Key character of each printable ASCII code from 0x20.
   std::array<uint8_t, 95> weight{};
   uint8_t digit_mark = 0;
-};
-
-template <>
-struct ArgDecoder<ListingOrder> {
-  static Result<ListingOrder> decode(const JsonValue& v);
 };
 
 // Each entry's sort key, taken as the listing visits it.
