@@ -20,4 +20,8 @@ export function fitDateColumn(): void {
   probe.remove();
   // The row cell's 6 px of padding, and a pixel against rounding.
   document.documentElement.style.setProperty('--date-w', `${Math.ceil(widest) + 7}px`);
+  // Beside another pane the column keeps its 146 px: its smaller text
+  // shrinks a little further where the font at hand is wider.
+  const dual = widest > 0 ? Math.min(0.86, (146 - 7) / widest) : 0.86;
+  document.documentElement.style.setProperty('--date-dual-size', `${dual.toFixed(3)}em`);
 }
