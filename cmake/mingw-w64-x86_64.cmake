@@ -35,8 +35,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TESSEL_WIN_DEPS)
 
-# Test programs run under Wine on the build machine, where it is installed.
-find_program(TESSEL_WINE NAMES wine64 wine)
-if(TESSEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSEL_WINE})
-endif()
+# No CMAKE_CROSSCOMPILING_EMULATOR here: configure checks that run a test
+# program (try_run) would then start Wine in the user's own prefix. Such
+# checks get their cross-compiling answer instead, and the scripts that run
+# Windows programs start Wine themselves, in a private prefix.

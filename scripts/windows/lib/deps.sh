@@ -73,6 +73,8 @@ win_build_libzip() {
 }
 
 # bsdtar alone, linked statically: it stands where Windows keeps tar.exe.
+# The one configure check that runs a program (whether zlib was built for
+# the WINAPI calling convention) gets its answer: ours was not.
 win_build_libarchive() {
   local src=$1 prefix=$2 build=$3
   win_cmake "$src" "$build" "$prefix" -DBUILD_SHARED_LIBS=OFF \
@@ -82,7 +84,8 @@ win_build_libarchive() {
     -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LIBB2=OFF -DENABLE_LZ4=OFF \
     -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LZMA=OFF -DENABLE_BZip2=OFF \
     -DENABLE_ICONV=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF \
-    -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF -DENABLE_ZLIB=ON
+    -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF -DENABLE_ZLIB=ON \
+    -DZLIB_WINAPI_EXITCODE=1 -DZLIB_WINAPI_EXITCODE__TRYRUN_OUTPUT=
 }
 
 win_build_httplib() {
