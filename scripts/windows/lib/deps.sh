@@ -77,15 +77,22 @@ win_build_libzip() {
 # the WINAPI calling convention) gets its answer: ours was not.
 win_build_libarchive() {
   local src=$1 prefix=$2 build=$3
-  win_cmake "$src" "$build" "$prefix" -DBUILD_SHARED_LIBS=OFF \
+  local deps
+  deps=$(IFS=';'; printf '%s' "${win_prefixes[*]}")
+  win_quiet "$build.log" cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$win_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTESSEL_WIN_DEPS="$deps" \
     -DENABLE_TAR=ON -DENABLE_TAR_SHARED=OFF -DENABLE_CPIO=OFF -DENABLE_CAT=OFF \
-    -DENABLE_UNZIP=OFF -DENABLE_TEST=OFF -DENABLE_INSTALL=ON \
+    -DENABLE_UNZIP=OFF -DENABLE_TEST=OFF \
     -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF -DENABLE_CNG=ON \
     -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LIBB2=OFF -DENABLE_LZ4=OFF \
     -DENABLE_LZO=OFF -DENABLE_ZSTD=OFF -DENABLE_LZMA=OFF -DENABLE_BZip2=OFF \
     -DENABLE_ICONV=OFF -DENABLE_PCREPOSIX=OFF -DENABLE_PCRE2POSIX=OFF \
     -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_WERROR=OFF -DENABLE_ZLIB=ON \
     -DZLIB_WINAPI_EXITCODE=1 -DZLIB_WINAPI_EXITCODE__TRYRUN_OUTPUT=
+  # bsdtar links the static library only; the shared one is never built.
+  win_quiet "$build.log" cmake --build "$build" -j 1 --target bsdtar
+  cp "$build/bin/bsdtar.exe" "$prefix/bin/"
 }
 
 win_build_httplib() {
