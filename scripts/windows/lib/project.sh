@@ -19,7 +19,7 @@ win_build_portable() {
   win_configure "$win_here/portable" "$build"
   nice -n 19 cmake --build "$build" -j 1 -- -k 0 >"$log" 2>&1 || true
   win_portable_report "$log" >"$win_out/portable-report.txt"
-  echo "Portable code: $(head -n1 "$win_out/portable-report.txt") (build-win/portable-report.txt)"
+  echo "Portable code: $(head -n1 "$win_out/portable-report.txt") ($win_out/portable-report.txt)"
 }
 
 # Reads ninja's log: each "FAILED: <object>" block names the translation

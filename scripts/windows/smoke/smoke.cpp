@@ -56,8 +56,15 @@ std::u16string fold(std::u16string_view text) {
 void check_icu() {
   check("icu upper with special casing", upper(u"stra\u00dfe", "") == u"STRASSE");
   check("icu upper in Turkish", upper(u"i", "tr") == u"\u0130");
+  std::u16string lower(8, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = u_strToLower(lower.data(), 8, u"I\u0130", 2, "", &status);
+  lower.resize(U_SUCCESS(status) ? n : 0);
+  check("icu lower with special casing", lower == u"i\u0069\u0307");
   check("icu case fold", fold(u"\u00c4rger \u03a3") == u"\u00e4rger \u03c3");
-  check("icu properties", u_isalpha(0x4E2D) && !u_isalpha(0x0031));
+  check("icu properties", u_isalpha(0x4E2D) && !u_isalpha(0x0031) &&
+                              u_hasBinaryProperty(0x3000, UCHAR_WHITE_SPACE) &&
+                              !u_hasBinaryProperty(0x200B, UCHAR_WHITE_SPACE));
 }
 
 void check_zip() {
