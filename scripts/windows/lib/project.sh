@@ -18,16 +18,17 @@ win_build_portable() {
   local build="$win_out/portable" log="$win_out/portable.log"
   win_configure "$win_here/portable" "$build"
   nice -n 19 cmake --build "$build" -j 1 -- -k 0 >"$log" 2>&1 || true
-  win_portable_report "$log" >"$win_out/portable-report.txt"
+  win_portable_report "$log" "$build/build.ninja" >"$win_out/portable-report.txt"
   echo "Portable code: $(head -n1 "$win_out/portable-report.txt") ($win_out/portable-report.txt)"
 }
 
 # Reads ninja's log: each "FAILED: <object>" block names the translation
 # unit; the first "error:" in it is the reason (with the header it came
-# from when it is reached through an include).
+# from when it is reached through an include). The total counts every
+# translation unit of the build, compiled in this run or an earlier one.
 win_portable_report() {
-  local log=$1 total failed
-  total=$(grep -c -E '^\[[0-9]+/[0-9]+\] Building CXX' "$log" || true)
+  local log=$1 ninja_file=$2 total failed
+  total=$(grep -c -E '^build [^:]*\.obj: CXX_COMPILER' "$ninja_file" || true)
   failed=$(grep -c '^FAILED: ' "$log" || true)
   echo "$((total - failed)) of $total translation units compiled, $failed failed"
   awk -v root="$win_root/" '
