@@ -30,7 +30,6 @@ import { onJobEvent } from './ops/jobs_panel';
 import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
 import * as ops from './ops/flows';
 import { queueTransfer } from './ops/transfer';
-import { renameInPlace } from './ops/rename_in_place';
 import { runUndo } from './ops/undo';
 import { definePreviewCommands, installPreview } from './preview/commands';
 import { renderView } from './preview/render';
@@ -146,7 +145,6 @@ window.tessel = {
     ...display,
     activePane,
     activeTab,
-    renameInPlace,
     selectPath,
     selectAll,
     selectedPaths,
