@@ -5,8 +5,8 @@
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page, Route } from 'playwright-core';
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, startRig, stored, type PageRig } from './page_harness';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { act, at, idle, restart, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -18,8 +18,8 @@ const commandCalls: unknown[] = [];
 const answerWith = (route: Route, body: unknown) =>
   route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(body) });
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   favs = [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => join(rig.fx.root, `fav${n}`));
   for (const f of favs) mkdirSync(f);
@@ -48,10 +48,6 @@ beforeEach(() => {
   };
   commandAnswer = { ok: null };
   commandCalls.length = 0;
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const pane0 = '.pane[data-pane="0"]';

@@ -5,8 +5,8 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, idle, restart, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -48,15 +48,11 @@ function makeSides(root: string): { left: string; right: string } {
 let left: string;
 let right: string;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   ({ left, right } = makeSides(rig.fx.root));
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const both = (a: unknown, b: unknown) => ({

@@ -6,8 +6,8 @@
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, startRig, stored, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowOf, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -15,19 +15,15 @@ let many: string;
 let n = 0;
 
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string, pane = 0) => page.locator(`.pane[data-pane="${pane}"] .row:has(.nm:text-is("${name}"))`);
+const row = (name: string, pane = 0) => rowOf(page, name, pane);
 const menuLabels = () => page.$$eval('.menu[data-level="0"] .menu-item', (els) => els.map((e) => e.querySelector('.menu-label')!.textContent!));
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   many = join(rig.fx.root, 'many');
   mkdirSync(many);
   for (let i = 0; i < 2000; i++) writeFileSync(join(many, `item${String(i).padStart(6, '0')}.txt`), '');
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 /** A fresh folder with the given files. */

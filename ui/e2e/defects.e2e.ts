@@ -4,8 +4,8 @@
 import { mkdirSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, usePageRig, type PageRig } from './page_harness';
 import { PNG } from './support';
 
 let rig: PageRig;
@@ -16,8 +16,8 @@ let odd: string;
 
 const pane0 = '.pane[data-pane="0"]';
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   many = join(rig.fx.root, 'many');
   mkdirSync(many);
@@ -32,10 +32,6 @@ beforeAll(async () => {
   writeFileSync(join(odd, 'target.txt'), 'x');
   symlinkSync(join(odd, 'target.txt'), join(odd, 'link.txt'));
   symlinkSync(join(odd, 'gone.txt'), join(odd, 'broken.txt'));
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 describe("the engine's context menu", () => {

@@ -3,21 +3,17 @@
 // menus kept inside the window and their keys, and notice durations on a
 // fake clock.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   await restart(page, at([rig.tree]));
   await idle(page);
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const answer = () => page.evaluate(() => (window as any).__answer);

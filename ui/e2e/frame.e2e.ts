@@ -1,19 +1,15 @@
 // The page's frame in Chromium against `tessel serve`: first start, stored
 // settings, Simple and Advanced mode, zoom.
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, shown, stored, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 describe('first start', () => {

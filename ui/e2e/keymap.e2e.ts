@@ -4,23 +4,19 @@
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, shown, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, rowOf, shown, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
+const row = (name: string) => rowOf(page, name);
 const selected = () => page.$$eval(`${pane0} .row[aria-selected="true"] .nm`, (els) => els.map((e) => e.textContent));
 const focused = () => page.$eval(`${pane0} .row.focus .nm`, (e) => e.textContent).catch(() => null);
 const settings = () => page.evaluate(() => ({ ...(window as any).tessel.page.settings }));

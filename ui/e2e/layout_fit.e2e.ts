@@ -5,8 +5,8 @@
 import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, usePageRig, type PageRig } from './page_harness';
 import { PNG } from './support';
 
 let rig: PageRig;
@@ -16,8 +16,8 @@ let pics: string;
 
 const pane0 = '.pane[data-pane="0"]';
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   deep = join(rig.fx.root, 'projects', 'Quarterly reports for the board 2026');
   mkdirSync(deep, { recursive: true });
@@ -30,10 +30,6 @@ beforeAll(async () => {
   pics = join(rig.fx.root, 'pics');
   mkdirSync(pics);
   for (let i = 0; i < 30; i++) writeFileSync(join(pics, `p${i}.png`), PNG);
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 async function size(width: number, height: number): Promise<void> {

@@ -3,23 +3,19 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowNames, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let many: string;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   many = join(rig.fx.root, 'many');
   mkdirSync(many);
   for (let i = 0; i < 2000; i++) writeFileSync(join(many, `item ${i}.txt`), '');
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const pane0 = '.pane[data-pane="0"]';
@@ -166,25 +162,25 @@ describe('in-place rename', () => {
     await restart(page, at([rig.tree]));
     await idle(page);
     await page.locator(`${pane0} .row`, { hasText: 'file10.txt' }).click();
-    await act(page, 'renameInPlace');
+    await page.keyboard.press('F2');
     const field = page.getByRole('textbox', { name: 'New name' });
     expect(await field.evaluate((f: HTMLInputElement) => [f.selectionStart, f.selectionEnd])).toEqual([0, 6]);
     await field.press('Enter');
     expect(await page.locator('.notice').count()).toBe(0);
     // Escape puts the name back where the field was.
-    await act(page, 'renameInPlace');
+    await page.keyboard.press('F2');
     await field.fill('other.txt');
     await field.press('Escape');
     expect(await field.count()).toBe(0);
     expect(await page.locator(`${pane0} .row.focus .nm`).textContent()).toBe('file10.txt');
-    await act(page, 'renameInPlace');
+    await page.keyboard.press('F2');
     await field.fill('renamed.txt');
     await field.press('Enter');
     await expect.poll(() => rowNames(page)).toContain('renamed.txt');
     // A name that another item has: the backend refuses, the notice shows its
     // message unchanged, and nothing is renamed.
     await page.locator(`${pane0} .row`, { hasText: 'renamed.txt' }).click();
-    await act(page, 'renameInPlace');
+    await page.keyboard.press('F2');
     await field.fill('file2.txt');
     await field.press('Enter');
     await expect.poll(() => page.textContent('.notice.error')).toContain('file2.txt already exists.');

@@ -5,24 +5,20 @@
 import { existsSync, mkdirSync, readFileSync, readdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, rowOf, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let n = 0;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
+const row = (name: string) => rowOf(page, name);
 const dialog = () => page.locator('[role="dialog"]');
 const read = (path: string) => readFileSync(path, 'utf8');
 

@@ -5,24 +5,20 @@
 import { closeSync, existsSync, ftruncateSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, rowNames, shown, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, rowNames, rowOf, shown, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let n = 0;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string, pane = 0) => page.locator(`.pane[data-pane="${pane}"] .row:has(.nm:text-is("${name}"))`);
+const row = (name: string, pane = 0) => rowOf(page, name, pane);
 const dialog = () => page.locator('[role="dialog"]');
 const menuLabels = () => page.$$eval('.menu[data-level="0"] .menu-item', (els) => els.map((e) => e.querySelector('.menu-label')!.textContent!));
 const menuKeys = () =>

@@ -4,6 +4,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 import { launchChromium } from './browser';
 import { makeFixture, PNG, serve, type Fixture, type Served } from './support';
 
@@ -57,6 +58,24 @@ export async function startRig(): Promise<PageRig> {
     },
   };
 }
+
+/**
+ * The start-up of a test file: one rig for the whole file, handed to `ready`
+ * once it runs (with whatever else the file prepares), closed after the file.
+ */
+export function usePageRig(ready: (rig: PageRig) => void | Promise<void>): void {
+  let rig: PageRig | undefined;
+  beforeAll(async () => {
+    rig = await startRig();
+    await ready(rig);
+  });
+  afterAll(async () => {
+    await rig?.close();
+  });
+}
+
+/** The row of a pane whose name is exactly `name`. */
+export const rowOf = (page: Page, name: string, pane = 0) => page.locator(`.pane[data-pane="${pane}"] .row:has(.nm:text-is("${name}"))`);
 
 /** Reloads the page on the given stored settings (none: a first start). */
 export async function restart(page: Page, settings: Record<string, unknown> | null, query = ''): Promise<void> {

@@ -2,19 +2,15 @@
 import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, shown, stored, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowNames, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const pane0 = '.pane[data-pane="0"]';

@@ -9,10 +9,10 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { PNG } from './support';
 import { tinyPdf } from './preview_fixtures';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { at, idle, restart, rowOf, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -21,8 +21,8 @@ let steps: string;
 let calls: string[] = [];
 const consoleLines: string[] = [];
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('request', (r) => {
@@ -50,12 +50,7 @@ beforeAll(async () => {
   for (const n of ['a.txt', 'b.txt', 'c.txt']) writeFileSync(join(steps, n), `file ${n}`);
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
-const pane0 = '.pane[data-pane="0"]';
-const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
+const row = (name: string) => rowOf(page, name);
 const body = () => page.locator('.preview .pv-body .view-body');
 
 async function openDir(path: string, extra: Record<string, unknown> = {}): Promise<void> {

@@ -5,19 +5,15 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const pane = (i: number) => `.pane[data-pane="${i}"]`;

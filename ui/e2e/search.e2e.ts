@@ -5,16 +5,16 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, shown, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowNames, shown, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let many: string; // 450 files "hit NNN.txt" in two folders
 let words: string; // a letter and a binary
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   many = join(rig.fx.root, 'many');
   mkdirSync(join(many, 'a'), { recursive: true });
@@ -25,10 +25,6 @@ beforeAll(async () => {
   writeFileSync(join(words, 'letter.txt'), 'Dear Ann,\nthe INVOICE for March is attached.\n');
   writeFileSync(join(words, 'other.txt'), 'nothing to see here');
   writeFileSync(join(words, 'blob.bin'), Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 37) % 256)));
-});
-
-afterAll(async () => {
-  await rig?.close();
 });
 
 const box = () => page.getByRole('searchbox', { name: 'Search' });

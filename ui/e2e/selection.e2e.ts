@@ -4,16 +4,16 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, startRig, stored, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { act, at, idle, restart, rowNames, rowOf, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let short: string;
 let jump: string;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   short = join(rig.fx.root, 'short');
   mkdirSync(short);
@@ -23,12 +23,8 @@ beforeAll(async () => {
   for (const n of ['apple.txt', 'red.txt', 'report.txt', 'rose.txt', 'zoo.txt']) writeFileSync(join(jump, n), n);
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
+const row = (name: string) => rowOf(page, name);
 
 /**
  * The selection as the rows tell it (aria-selected, names in list order), the

@@ -5,25 +5,21 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { at, idle, restart, startRig, type PageRig } from './page_harness';
+import { describe, expect, it } from 'vitest';
+import { at, idle, restart, rowOf, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
 let n = 0;
 
-beforeAll(async () => {
-  rig = await startRig();
+usePageRig(async (started) => {
+  rig = started;
   page = rig.page;
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
 });
 
-afterAll(async () => {
-  await rig?.close();
-});
-
 const pane0 = '.pane[data-pane="0"]';
-const row = (name: string) => page.locator(`${pane0} .row:has(.nm:text-is("${name}"))`);
+const row = (name: string) => rowOf(page, name);
 const ls = (dir: string) => readdirSync(dir).sort();
 const clipboard = () => page.evaluate(() => (window as any).tessel.page.clipboard);
 const lastNotice = () => page.locator('.notice').last().textContent();

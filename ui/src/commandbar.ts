@@ -4,14 +4,14 @@
 // feature is not built) shows no button.
 import { runCommand } from './backend/commands';
 import { messageOf } from './backend/transport';
-import { commands, contextNow, type Ctx } from './commands/context';
+import { commands, type Ctx } from './commands/context';
 import { el } from './dom';
 import { icon, type IconName } from './icons';
 import { subscribe } from './model/store';
 import { showError } from './notice';
 import { viewOf } from './pane_view';
 import { frame } from './regions';
-import { activePane, currentDir, page } from './state';
+import { contextNow, activePane, currentDir, page } from './state';
 
 /** The buttons of the bar, in order: the Simple group, then the Advanced one. */
 export const BAR = {

@@ -2,7 +2,7 @@
 // panes, preview), the command line, the F-key bar and the status bar; the
 // top search box, the page-wide look (zoom, mode), the welcome dialog and
 // the refresh when the window comes back.
-import { commands, contextNow } from './commands/context';
+import { commands } from './commands/context';
 import { fitDateColumn } from './date_column';
 import { showDialog } from './dialog';
 import { setAdvanced } from './display';
@@ -14,7 +14,7 @@ import { wordsFor } from './model/words';
 import { refreshAll, refreshDrives, scheduleDrives } from './navigation';
 import { viewOf } from './pane_view';
 import { frame } from './regions';
-import { activePane, activeTab, page, saveSettings } from './state';
+import { contextNow, activePane, activeTab, page, saveSettings } from './state';
 
 export { frame };
 

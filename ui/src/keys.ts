@@ -7,11 +7,11 @@
 // the key to the browser. A lone printable character that no command takes
 // jumps to a row by name.
 import { bindOnlyRegistered, chordOf, commandFor, isGlobalKey } from './commands/keymap';
-import { commands, contextNow } from './commands/context';
+import { commands } from './commands/context';
 import { typedCharacter } from './lib/chords';
 import { menuOpen } from './menu';
 import { typeToJump } from './selection';
-import { activePane, page } from './state';
+import { contextNow, activePane, page } from './state';
 
 // Fields that keep every key: where the user types.
 function typingIn(target: EventTarget | null): boolean {

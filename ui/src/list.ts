@@ -1,30 +1,23 @@
 // The file list under a pane's path bar: the row maker of the virtual list
 // (lines, tiles, drive rows), its empty states, the column head, the info
-// line, the pointer on rows, and the in-place rename. Draws from the state
-// when its regions are invalidated.
-import { assetUrl } from './backend/api';
-import { renameMany } from './backend/commands';
-import { messageOf } from './backend/transport';
+// line and the pointer on rows. Draws from the state when its regions are
+// invalidated.
 import { el } from './dom';
 import { icon } from './icons';
-import { describeType, iconClassOf, iconMarkup, thumbnailFits } from './lib/filetypes';
+import { describeType, iconClassOf, iconMarkup } from './lib/filetypes';
 import { countNoun, formatCount, formatDate, formatSize } from './lib/format';
-import { validateName } from './lib/names';
 import { compareKey } from './lib/analysis';
-import { isWinPath, joinPath, parentPath } from './lib/paths';
+import { isWinPath, parentPath } from './lib/paths';
 import type { SortKey } from './lib/sort';
 import { isFiltering } from './model/rows';
 import { subscribe } from './model/store';
-import { nameRuleMessage } from './model/words';
 import { clearFilters } from './filters';
 import { sortBy } from './display';
 import { goUp, loadPane, openEntry, openTab } from './navigation';
-import { showError, showToast } from './notice';
 import { viewOf, type PaneView } from './pane_view';
-import { armDrag } from './dnd/drag';
-import { showUndoNotice } from './ops/undo';
-import { collapseTo, pressRow, selectPath, selectedPaths } from './selection';
-import { activePane, activeTab, page, type Pane, type Row, type Tab } from './state';
+import { collapseTo, pressRow, selectedPaths } from './selection';
+import { activeTab, page, type Pane, type Row, type Tab } from './state';
+import { showThumb, thumbKey, thumbnailable } from './thumbnails';
 import { VirtualList, type ListLayout, type RowMaker, type Slot } from './vlist';
 
 const ROW_HEIGHT = 34;
@@ -46,11 +39,6 @@ export function listLayout(pane: Pane, listEl: HTMLElement = viewOf(pane).listEl
 
 /** Whether the drawn rows are still the folder left while the new one loads. */
 export const showsStaleRows = (tab: Tab): boolean => tab.loading && !tab.loaded;
-
-/** Whether a row gets an image thumbnail in the grid. */
-export function thumbnailable(row: Row): boolean {
-  return !row.is_dir && !row.broken_link && row.inArchive === undefined && thumbnailFits(row.name, row.size);
-}
 
 const CMP_COLORS: Record<string, string> = {
   left_only: '#60A5FA',
@@ -288,68 +276,6 @@ function fillLine(slot: FileSlot, tab: Tab, row: Row): void {
   if (slot.sizeText !== size) setText(slot.size!, (slot.sizeText = size));
 }
 
-// Decoded thumbnails, newest last, reused when their tile scrolls back into
-// view instead of being asked for and decoded again. The key holds the
-// file's size and time, so a changed file gets a fresh picture.
-const THUMBS_KEPT = 400;
-const thumbs = new Map<string, HTMLImageElement>();
-
-function thumbKey(row: Row): string {
-  return `${row.path}\u0000${row.size}\u0000${row.modified}`;
-}
-
-function keepThumb(key: string, img: HTMLImageElement): void {
-  thumbs.delete(key);
-  thumbs.set(key, img);
-  if (thumbs.size > THUMBS_KEPT) thumbs.delete(thumbs.keys().next().value!);
-}
-
-// One decode per picture at a time, however often its tile is redrawn.
-const decoding = new Map<string, Promise<HTMLImageElement | null>>();
-
-function decodedThumb(key: string, url: string): Promise<HTMLImageElement | null> {
-  let pending = decoding.get(key);
-  if (!pending) {
-    const img = el('img', { src: url, decoding: 'async', draggable: false, alt: '' });
-    pending = img
-      .decode()
-      .then(
-        () => {
-          keepThumb(key, img);
-          return img;
-        },
-        () => null,
-      )
-      .finally(() => decoding.delete(key));
-    decoding.set(key, pending);
-  }
-  return pending;
-}
-
-// A kept picture shown elsewhere (the other pane) is copied, not moved.
-function placeThumb(pic: HTMLElement, img: HTMLImageElement): void {
-  pic.replaceChildren(img.isConnected ? (img.cloneNode() as HTMLImageElement) : img);
-}
-
-// The tile's picture: the type icon at once, the thumbnail once decoded
-// (a picture that can't be decoded leaves the icon).
-function showThumb(pic: HTMLElement, row: Row, look: string): void {
-  const key = thumbKey(row);
-  const kept = thumbs.get(key);
-  if (kept) {
-    keepThumb(key, kept);
-    placeThumb(pic, kept);
-    return;
-  }
-  pic.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
-  const base = assetUrl(row.path);
-  const url = `${base}${base.includes('?') ? '&' : '?'}v=${row.size}-${row.modified}`;
-  void decodedThumb(key, url).then((img) => {
-    // The slot may show another row by now.
-    if (img && pic.dataset.look === look) placeThumb(pic, img);
-  });
-}
-
 function fillTile(slot: FileSlot, row: Row): void {
   const type = row.broken_link ? 'Broken link' : describeType(row.name, row.is_dir);
   const title = `${row.name}\n${type}${row.is_dir ? '' : ' · ' + formatSize(row.size)}`;
@@ -359,7 +285,7 @@ function fillTile(slot: FileSlot, row: Row): void {
   if (slot.look === look) return;
   slot.look = look;
   slot.pic!.dataset.look = look;
-  if (thumb) showThumb(slot.pic!, row, look);
+  if (thumb) showThumb(slot.pic!, row, look, () => el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, false)))));
   else {
     slot.pic!.replaceChildren(el('span.big-icon', null, iconNode(iconMarkup(iconClassOf(row.name, row.is_dir)))));
     if (row.is_link) slot.pic!.append(el('span.link-badge', { title: 'Link' }, '\u2197'));
@@ -533,6 +459,15 @@ const TIGHT_LIST_PX = 380;
 // have less than 100 px beside a date of 146 px and a size of 74 px.
 const TIGHT_DUAL_LIST_PX = 26 + 100 + 146 + 74;
 
+// The drag of rows, handed in by the file operations when they start: they
+// build on this module, so this module can't import them.
+type DragArmer = (pane: Pane, paths: string[], press: PointerEvent) => void;
+let armDrag: DragArmer | null = null;
+
+export function setDragArmer(armer: DragArmer): void {
+  armDrag = armer;
+}
+
 function rowIndexOf(e: Event): number | null {
   const node = (e.target as HTMLElement).closest<HTMLElement>('.row');
   return node ? Number(node.dataset.i) : null;
@@ -574,7 +509,7 @@ export function attachList(pane: Pane): void {
     const press = { button: e.button, ctrl: e.ctrlKey || e.metaKey, shift: e.shiftKey };
     if (pressRow(pane, index ?? -1, press) && row) collapseOnRelease(pane, row.path, e);
     // A left press on a row arms a drag of the selection as the press left it.
-    if (row && e.button === 0) armDrag(pane, selectedPaths(pane), e);
+    if (row && e.button === 0) armDrag?.(pane, selectedPaths(pane), e);
   });
   // A name cut short by its column shows the whole name as its tooltip.
   list.addEventListener('mouseover', (e) => {
@@ -613,71 +548,6 @@ function collapseOnRelease(pane: Pane, path: string, down: PointerEvent): void {
   document.addEventListener('pointermove', onMove, true);
   document.addEventListener('pointerup', onUp, true);
   document.addEventListener('pointercancel', onUp, true);
-}
-
-// ---------------------------------------------------------------------------
-// In-place rename
-
-/** Renames the selected (or focused) row in place; several rows are not renamed here. */
-export function renameInPlace(pane: Pane = activePane()): void {
-  const tab = activeTab(pane);
-  if (tab.loc.kind !== 'dir' && tab.loc.kind !== 'search') return;
-  let targets = tab.rows.filter((r) => tab.sel.has(r.path));
-  if (targets.length === 0 && tab.rows[tab.focus]) targets = [tab.rows[tab.focus]];
-  if (targets.length !== 1) return;
-  const row = targets[0];
-  tab.focus = tab.rows.indexOf(row);
-  pane.scrollTo = 'focus';
-  renderList(pane);
-  const node = listOf(pane).slotAt(tab.focus)?.node;
-  const nameEl = node?.querySelector('.nm');
-  if (!node || !nameEl) return;
-  const view = viewOf(pane);
-  const input = el('input.rename', { type: 'text', value: row.name, spellcheck: false, 'aria-label': 'New name' });
-  nameEl.replaceWith(input);
-  page.renaming = true;
-  const dot = row.name.lastIndexOf('.');
-  input.focus();
-  input.setSelectionRange(0, !row.is_dir && dot > 0 ? dot : row.name.length);
-  let finished = false;
-  const finish = async (commit: boolean): Promise<void> => {
-    if (finished) return;
-    finished = true;
-    page.renaming = false;
-    const text = input.value.trim();
-    if (!commit || input.value === row.name) {
-      renderList(pane);
-      view.listEl.focus();
-      return;
-    }
-    const refusal = nameRuleMessage(validateName(input.value), page.platform);
-    if (refusal !== null) {
-      showError(refusal);
-      renderList(pane);
-      view.listEl.focus();
-      return;
-    }
-    try {
-      const ref = await renameMany([[row.path, text]]);
-      await loadPane(pane, true);
-      const parent = parentPath(row.path);
-      selectPath(pane, parent !== null ? joinPath(parent, text) : text);
-      if (ref) showUndoNotice(`Renamed to ${text}`, ref.id);
-      else showToast(`Renamed to ${text}`);
-    } catch (err) {
-      showError(messageOf(err));
-      renderList(pane);
-    }
-    view.listEl.focus();
-  };
-  input.addEventListener('keydown', (e) => {
-    e.stopPropagation();
-    if (e.key === 'Enter') void finish(true);
-    else if (e.key === 'Escape') void finish(false);
-  });
-  input.addEventListener('pointerdown', (e) => e.stopPropagation());
-  input.addEventListener('dblclick', (e) => e.stopPropagation());
-  input.addEventListener('blur', () => void finish(true));
 }
 
 /** Subscribes the list's drawing to its regions. */

@@ -3,8 +3,6 @@
 // loads, keys and the welcome dialog.
 import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './backend/api';
 import { commandTable, drives, launchArgs, places } from './backend/commands';
-import { defineCommands } from './commands/builtin';
-import { defineKeyboardCommands } from './commands/keyboard';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
 import { confirmDialog, promptText, showDialog } from './dialog';
@@ -12,11 +10,12 @@ import * as display from './display';
 import { applyQuickFilter, showFilterDialog } from './filters';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
 import { installKeys } from './keys';
+import { defineKeyboardCommands } from './keyboard/commands';
 import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
-import { installWindowDrops } from './dnd/drops';
+import { installWindowDrops } from './ops/drops';
 import { validateName } from './lib/names';
 import { normalizePath, type Location } from './lib/paths';
-import { installList, renameInPlace } from './list';
+import { installList, setDragArmer } from './list';
 import { closeMenus, showMenu } from './menu';
 import { readSettings } from './model/settings';
 import { invalidate } from './model/store';
@@ -25,6 +24,8 @@ import { platformOf } from './model/words';
 import * as navigation from './navigation';
 import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
+import { defineOpsCommands } from './ops/commands';
+import { armDrag } from './ops/drag';
 import { onJobEvent } from './ops/jobs_panel';
 import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
 import * as ops from './ops/flows';
@@ -37,6 +38,7 @@ import { defineSearchCommands, installSearch } from './search/commands';
 import { compareDialog } from './search/compare';
 import { pendingSearchEvents, startSearch } from './search/search';
 import { viewOf } from './pane_view';
+import { definePageCommands } from './page_commands';
 import { buildPaneView, installPanes } from './panes';
 import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
 import { installSidebar } from './sidebar';
@@ -52,13 +54,16 @@ declare global {
 }
 
 page.settings = readSettings();
-defineCommands();
+// Each part of the page registers its entries; the views read the registry.
+definePageCommands();
+defineOpsCommands();
 definePreviewCommands();
 defineKeyboardCommands();
 defineSearchCommands();
 installFrame();
 installPanes();
 installList();
+setDragArmer(armDrag);
 installSidebar();
 installCommandBar();
 installStatusBar();
@@ -140,7 +145,6 @@ window.tessel = {
     ...display,
     activePane,
     activeTab,
-    renameInPlace,
     selectPath,
     selectAll,
     selectedPaths,

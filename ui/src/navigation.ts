@@ -15,8 +15,16 @@ import { withRecent } from './model/settings';
 import { beginLoad, isLatest, makeTab, recordVisit, setLocation, stepBack, stepForward, upOf, type Tab } from './model/tabs';
 import { invalidate } from './model/store';
 import { showError } from './notice';
-import { leaveSearch } from './search/leave';
 import { activePane, activeTab, page, saveSettings, type Pane } from './state';
+
+// What a tab gives up when it shows something else or closes (the search it
+// waits for), handed in by the search when it starts: it builds on this
+// module, so this module can't import it.
+let leaveTab: (tab: Tab) => void = () => undefined;
+
+export function setTabLeaver(leaver: (tab: Tab) => void): void {
+  leaveTab = leaver;
+}
 
 /** Redraws a whole pane and the command line's prompt that follows it. */
 function drawPane(pane: Pane): void {
@@ -27,7 +35,7 @@ function drawPane(pane: Pane): void {
 /** Shows a Location in the pane's active tab, recording history unless told. */
 export function navigate(pane: Pane, loc: Location, record = true): Promise<void> {
   const tab = activeTab(pane);
-  leaveSearch(tab);
+  leaveTab(tab);
   if (record) recordVisit(tab);
   const previous = tab.loc;
   setLocation(tab, loc);
@@ -316,7 +324,7 @@ export function newTab(pane: Pane = activePane()): void {
 /** Closes a tab; a pane keeps at least one. */
 export function closeTab(pane: Pane, index: number = pane.active): void {
   if (pane.tabs.length <= 1 || index < 0 || index >= pane.tabs.length) return;
-  leaveSearch(pane.tabs[index]);
+  leaveTab(pane.tabs[index]);
   pane.tabs.splice(index, 1);
   if (index < pane.active || pane.active >= pane.tabs.length) pane.active = Math.max(0, pane.active - 1);
   showTab(pane);

@@ -5,7 +5,7 @@
 import { setWindowTitle } from './backend/api';
 import { stat } from './backend/commands';
 import { messageOf } from './backend/transport';
-import { commands, contextNow } from './commands/context';
+import { commands } from './commands/context';
 import { el } from './dom';
 import { applyQuickFilter, clearQuickFilter } from './filters';
 import { icon } from './icons';
@@ -17,7 +17,7 @@ import { showError } from './notice';
 import { views, viewOf, type PaneView } from './pane_view';
 import { attachFolderCompletion } from './path_completion';
 import { selectPath } from './selection';
-import { activeTab, page, type Pane } from './state';
+import { contextNow, activeTab, page, type Pane } from './state';
 
 /** Builds a pane's elements and wires them. */
 export function buildPaneView(pane: Pane): PaneView {

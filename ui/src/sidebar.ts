@@ -1,7 +1,7 @@
 // The sidebar: quick-access places, favorites, "This PC" with the drives and
 // the Trash, recent folders and the footer. A folder's menu lists the folder commands
 // of the registry.
-import { commands, contextNow } from './commands/context';
+import { commands } from './commands/context';
 import { folderLabel } from './display';
 import { el } from './dom';
 import { icon, type IconName } from './icons';
@@ -10,10 +10,12 @@ import { samePath } from './lib/paths';
 import { driveLabel } from './lib/rows';
 import { showMenu, type MenuItem } from './menu';
 import { subscribe } from './model/store';
+import { wordsFor } from './model/words';
 import { navigate, openDir, openTab } from './navigation';
-import { openTrash, trashWord } from './ops/trash_place';
 import { frame } from './regions';
-import { activePane, currentDir, page, VERSION } from './state';
+import { contextNow, activePane, currentDir, page, VERSION } from './state';
+
+const trashWord = (): string => wordsFor(page.platform).trash;
 
 const PLACE_ORDER = ['home', 'desktop', 'downloads', 'documents', 'pictures', 'music', 'videos'];
 const PLACE_ICONS = new Set<string>(PLACE_ORDER);
@@ -120,7 +122,7 @@ export function renderSidebar(): void {
   // The Trash, after the drives: it opens as a list of its own.
   const trash = el(
     'button.side-item.side-trash',
-    { type: 'button', title: trashWord(), onclick: () => openTrash(), oncontextmenu: (e: MouseEvent) => e.preventDefault() },
+    { type: 'button', title: trashWord(), onclick: () => commands.run('trash.open', contextNow()), oncontextmenu: (e: MouseEvent) => e.preventDefault() },
     el('span.side-ico', { html: icon('trash') }),
     el('span.side-label', null, trashWord()),
   );

@@ -2,6 +2,7 @@
 // the few page-level values every area reads. Actions change it and name the
 // regions to redraw (model/store); views read it. No DOM here.
 import type { Drive, JobEvent, Place } from './backend/types';
+import type { Ctx } from './commands/context';
 import type { Location } from './lib/paths';
 import { defaultSettings, writeSettings, type Settings } from './model/settings';
 import type { Geometry } from './model/selection';
@@ -61,6 +62,13 @@ export const activePane = (): Pane => page.panes[page.active];
 export const activeTab = (pane: Pane = activePane()): Tab => pane.tabs[pane.active];
 export const otherPane = (): Pane | null => (page.settings.dual ? page.panes[1 - page.active] : null);
 export const currentDir = (tab: Tab = activeTab()): string | null => (tab.loc.kind === 'dir' ? tab.loc.path : null);
+
+/** The context commands read, of the active pane now. */
+export function contextNow(extra: Partial<Ctx> = {}): Ctx {
+  const pane = activePane();
+  const tab = activeTab(pane);
+  return { pane, tab, dir: currentDir(tab), advanced: page.settings.advanced, ...extra };
+}
 
 /** Snapshots the panes and writes the settings. */
 export function saveSettings(): void {

@@ -1,16 +1,16 @@
 // The status bar of the active tab: counts, the selection's size, the active
 // filters and switches as pills, free space, the jobs button and the mode.
 import type { Drive } from './backend/types';
-import { commands, contextNow } from './commands/context';
+import { commands } from './commands/context';
 import { el } from './dom';
 import { icon } from './icons';
 import { countNoun, formatSize } from './lib/format';
 import { isWinPath, sameVolume } from './lib/paths';
 import { visibleSelection } from './model/selection';
 import { subscribe } from './model/store';
-import { activeJobCount } from './ops/jobs';
+import { activeJobCount } from './model/jobs';
 import { frame } from './regions';
-import { activeTab, currentDir, page, type Tab } from './state';
+import { contextNow, activeTab, currentDir, page, type Tab } from './state';
 
 /** The selection's total: file sizes plus the calculated sizes of folders. */
 export function selectionBytes(tab: Tab): number {

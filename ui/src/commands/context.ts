@@ -1,8 +1,9 @@
 // What a command reads when it decides and runs: the active pane and tab, its
 // folder, the key press that ran it, and the folder a menu was opened on.
 // The page's one registry lives here; views import this module (never the
-// module that defines the entries), so no view depends on the actions it shows.
-import { activePane, activeTab, currentDir, page, type Pane, type Tab } from '../state';
+// modules that define the entries), so no view depends on the actions it
+// shows. Each part of the page registers its own entries at start-up.
+import type { Pane, Tab } from '../state';
 import type { Chord } from './keymap';
 import { Registry } from './registry';
 
@@ -19,10 +20,3 @@ export interface Ctx {
 }
 
 export const commands = new Registry<Ctx>();
-
-/** The context of the active pane now. */
-export function contextNow(extra: Partial<Ctx> = {}): Ctx {
-  const pane = activePane();
-  const tab = activeTab(pane);
-  return { pane, tab, dir: currentDir(tab), advanced: page.settings.advanced, ...extra };
-}

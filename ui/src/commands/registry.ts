@@ -12,6 +12,8 @@ export interface Command<C> {
   icon?: string | ((c: C) => string);
   /** The tooltip's text where it says more than the label. */
   title?: string | ((c: C) => string);
+  /** What context menus say where it says more than the label ("Copy to…"). */
+  menu?: string | ((c: C) => string);
   /** Whether the command can run now (default: always). */
   enabled?: (c: C) => boolean;
   /** For switches: whether it is on. */
@@ -45,6 +47,13 @@ export class Registry<C> {
     const cmd = this.table.get(id);
     if (!cmd) return '';
     return typeof cmd.label === 'function' ? cmd.label(c) : cmd.label;
+  }
+
+  /** The words of the command in a context menu: its menu text, else its label. */
+  menuLabel(id: string, c: C): string {
+    const menu = this.table.get(id)?.menu;
+    if (menu === undefined) return this.label(id, c);
+    return typeof menu === 'function' ? menu(c) : menu;
   }
 
   icon(id: string, c: C): string | undefined {

@@ -2,12 +2,12 @@
 // running a command of the registry. A button whose command is not built,
 // or can't run now, is disabled. Pressing a button leaves the focus where it
 // was (on the list), as a key press would.
-import { commands, contextNow } from '../commands/context';
+import { commands } from '../commands/context';
 import { el } from '../dom';
 import { FKEY_BAR } from '../lib/chords';
 import { subscribe } from '../model/store';
 import { frame } from '../regions';
-import { page } from '../state';
+import { contextNow, page } from '../state';
 
 /** The command each button runs. F3 views a file (and does nothing on a folder); F10 always goes to Simple. */
 export const FKEY_COMMANDS: Record<string, string> = {

@@ -5,6 +5,7 @@
 // and the viewer's stepping. Pure: no DOM, no state, no backend; the sniffer
 // is handed in by the caller.
 
+import type { ArchiveMember, Entry } from '../backend/types';
 import { describeType, typeOf, typesForExt, type CantShowType, type FileType, type PreviewKind } from './filetypes';
 import { countNoun, formatCount, formatDate, formatSize } from './format';
 import { makeCollator } from './sort';
@@ -17,11 +18,7 @@ export interface PreviewChoice {
 }
 
 /** What the choice needs of an entry. */
-export interface PreviewEntry {
-  name: string;
-  path: string;
-  ext: string;
-}
+export type PreviewEntry = Pick<Entry, 'name' | 'path' | 'ext'>;
 
 /** The delay between the last focus change and the pane's render, ms. */
 export const PREVIEW_DELAY_MS = 140;
@@ -116,11 +113,7 @@ export function archiveFailureType(description: string, error: string): CantShow
 }
 
 /** What the archive view needs of a member. */
-export interface ArchiveMemberLike {
-  path: string;
-  is_dir: boolean;
-  size: number;
-}
+export type ArchiveMemberLike = Pick<ArchiveMember, 'path' | 'is_dir' | 'size'>;
 
 /** "12 files, 3.4 MB unpacked": the files (not folders) of the whole listing and their size. */
 export function archiveSummary(members: readonly ArchiveMemberLike[], locale?: string): string {
@@ -140,18 +133,8 @@ export function archiveListing<T extends ArchiveMemberLike>(members: readonly T[
   return members.slice(0, ARCHIVE_LIST_LIMIT).sort((a, b) => collator.compare(a.path, b.path));
 }
 
-/** What the summaries and details need of an entry. */
-export interface DetailEntry {
-  name: string;
-  is_dir: boolean;
-  size: number;
-  modified: number;
-  created: number;
-  hidden: boolean;
-  system: boolean;
-  readonly: boolean;
-  is_link: boolean;
-}
+/** What the summaries and details need of an entry: all but where it is. */
+export type DetailEntry = Omit<Entry, 'path' | 'ext' | 'broken_link' | 'line'>;
 
 /**
  * The preview pane's block for several selected rows: "3 items selected",

@@ -1,20 +1,27 @@
 // The registry entries of the file operations: copy and move to a folder,
-// delete, compress, extract, new items, multi-rename, Properties, the jobs
-// panel. The command bar, the menus, the keys and the tooltips read them.
+// the page clipboard, delete, compress, extract, new items, renaming, undo,
+// Properties, the Trash and the jobs panel. The command bar, the menus, the
+// keys and the tooltips read them.
 import { openWith } from '../backend/commands';
 import { messageOf } from '../backend/transport';
 import { commands, type Ctx } from '../commands/context';
+import { countNoun } from '../lib/format';
+import { baseName } from '../lib/paths';
 import { wordsFor } from '../model/words';
 import { openEntry } from '../navigation';
 import { showError } from '../notice';
 import { focusedEntry, selectedEntries } from '../selection';
 import { page } from '../state';
+import { canTakeRows, copyPaths, pasteClipboard, setClipboard } from './clipboard';
 import { compressSelection, deleteSelection, extractArchive, isArchiveRow, transferSelection } from './flows';
 import { toggleJobs } from './jobs_panel';
 import { keyboardMenu } from './menus';
 import { multiRename } from './multi_rename';
 import { newFolder, newTextFile } from './new_items';
 import { showProperties } from './properties';
+import { renameInPlace } from './rename_in_place';
+import { openTrash } from './trash_place';
+import { runUndo } from './undo';
 
 const inFolder = (c: Ctx): boolean => c.tab.loc.kind === 'dir';
 const onFiles = (c: Ctx): boolean => c.tab.loc.kind === 'dir' || c.tab.loc.kind === 'search';
@@ -37,6 +44,7 @@ export function defineOpsCommands(): void {
       id: 'file.copyTo',
       label: 'Copy to',
       title: 'Copy to…',
+      menu: 'Copy to…',
       icon: 'copy',
       enabled: (c) => c.tab.loc.kind !== 'pc',
       run: (c) => void transferSelection('copy', c.pane),
@@ -45,6 +53,7 @@ export function defineOpsCommands(): void {
       id: 'file.moveTo',
       label: 'Move to',
       title: 'Move to…',
+      menu: 'Move to…',
       icon: 'swap',
       enabled: (c) => c.tab.loc.kind !== 'pc',
       run: (c) => void transferSelection('move', c.pane),
@@ -58,7 +67,7 @@ export function defineOpsCommands(): void {
       run: (c) => void deleteSelection(false, c.pane),
     },
     { id: 'file.deletePermanently', label: 'Delete permanently', icon: 'trash', enabled: onFiles, run: (c) => void deleteSelection(true, c.pane) },
-    { id: 'file.compress', label: 'Compress', title: 'Compress to ZIP', icon: 'zip', enabled: inFolder, run: (c) => void compressSelection(c.pane) },
+    { id: 'file.compress', label: 'Compress', title: 'Compress to ZIP', menu: 'Compress to ZIP…', icon: 'zip', enabled: inFolder, run: (c) => void compressSelection(c.pane) },
     {
       id: 'archive.extract',
       label: 'Extract…',
@@ -77,6 +86,7 @@ export function defineOpsCommands(): void {
       id: 'file.multiRename',
       label: 'Multi-rename',
       title: 'Rename many files',
+      menu: 'Multi-rename…',
       icon: 'sliders',
       advanced: true,
       enabled: (c) => onFiles(c) && selectedEntries(c.pane).length > 0,
@@ -84,5 +94,30 @@ export function defineOpsCommands(): void {
     },
     { id: 'file.properties', label: 'Properties', icon: 'info', enabled: (c) => focusedEntry(c.pane) !== null, run: (c) => void showProperties(focusedEntry(c.pane), c.pane) },
     { id: 'jobs.panel', label: 'Jobs', icon: 'queue', run: () => toggleJobs() },
+    // One row is renamed in place; several open the multi-rename dialog.
+    {
+      id: 'file.rename',
+      label: 'Rename',
+      menu: (c) => (selectedEntries(c.pane).length > 1 ? 'Rename many…' : 'Rename'),
+      icon: 'rename',
+      run: (c) => (selectedEntries(c.pane).length > 1 ? void multiRename(c.pane) : renameInPlace(c.pane)),
+    },
+    // The top bar's Undo: the newest journal entry, its message as a notice.
+    { id: 'edit.undo', label: 'Undo', icon: 'undo', run: () => void runUndo() },
+    // The page clipboard
+    { id: 'clipboard.copy', label: 'Copy', enabled: () => canTakeRows(), run: () => setClipboard(false) },
+    { id: 'clipboard.cut', label: 'Cut', enabled: () => canTakeRows(), run: () => setClipboard(true) },
+    {
+      id: 'clipboard.paste',
+      label: 'Paste',
+      // A row's menu pastes into that folder; the list's into its own.
+      menu: (c) => (c.target !== undefined ? `Paste into ${baseName(c.target)}` : `Paste ${countNoun(page.clipboard?.paths.length ?? 0, 'item')}`),
+      // Into the folder a menu was opened on, else the active tab's folder.
+      enabled: (c) => (c.target ?? c.dir) !== null && page.clipboard !== null && page.clipboard.paths.length > 0,
+      run: (c) => void pasteClipboard(c.target ?? c.dir),
+    },
+    { id: 'clipboard.copyPaths', label: 'Copy path', run: () => void copyPaths() },
+    // The sidebar's Trash place.
+    { id: 'trash.open', label: () => wordsFor(page.platform).trash, icon: 'trash', run: () => openTrash() },
   );
 }

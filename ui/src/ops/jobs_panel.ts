@@ -26,7 +26,7 @@ import {
   recordJob,
   transferRate,
   type RateSample,
-} from './jobs';
+} from '../model/jobs';
 import { offerUndo, runUndo } from './undo';
 
 /** How long a job runs before the panel opens by itself. */

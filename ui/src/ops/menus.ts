@@ -1,6 +1,6 @@
 // The two context menus of a list: the row menu (on the selected rows, the
 // first one its subject) and the background menu (on the tab's folder). Each
-// entry reads its label, icon and condition from the command registry and
+// entry reads its words, icon and condition from the command registry and
 // its key hint from the key table; entries of features the page doesn't have
 // are left out.
 import { reveal, terminal } from '../backend/commands';
@@ -9,7 +9,6 @@ import { commands, type Ctx } from '../commands/context';
 import { keyHintOf } from '../commands/keymap';
 import { calcFolderSizes, sortBy } from '../display';
 import type { IconName } from '../icons';
-import { countNoun } from '../lib/format';
 import type { SortKey } from '../lib/sort';
 import { showMenu, type MenuItem } from '../menu';
 import { wordsFor } from '../model/words';
@@ -32,12 +31,17 @@ function ctxOf(pane: Pane, target?: string): Ctx {
 }
 
 interface Opts {
-  label?: string;
   icon?: IconName | null;
-  /** The hint the menu shows; the key table's binding wins where there is one. */
-  key?: string;
+  /**
+   * Whether the entry names a key: true for the command's own key in the key
+   * table, or the id of the command whose key reaches this one here.
+   */
+  key?: true | string;
   target?: string;
+  /** Runs instead of the command, on the menu's own subject. */
   run?: () => void;
+  /** Offered whatever the command's condition says (the menu has its subject). */
+  always?: true;
 }
 
 // An entry for a registry command, or null when the page has no such command.
@@ -47,11 +51,11 @@ function cmd(pane: Pane, id: string, o: Opts = {}): MenuItem | null {
   if (!command) return null;
   const icon = o.icon === null ? undefined : (o.icon ?? (commands.icon(id, c) as IconName | undefined));
   return {
-    label: o.label ?? commands.label(id, c),
+    label: commands.menuLabel(id, c),
     icon,
-    key: o.key === undefined ? undefined : (keyHintOf(id) ?? o.key),
+    key: o.key === undefined ? undefined : (keyHintOf(o.key === true ? id : o.key) ?? undefined),
     checked: command.checked?.(c) === true ? true : undefined,
-    disabled: !commands.enabled(id, c),
+    disabled: o.always !== true && !commands.enabled(id, c),
     action: o.run ?? (() => commands.run(id, ctxOf(pane, o.target))),
   };
 }
@@ -84,44 +88,44 @@ export function entryMenuItems(pane: Pane): MenuItem[] {
   const words = wordsFor({ path: inArchive ? subject.inArchive! : subject.path });
   const many = targets.length > 1;
   return tidy([
-    own('Open', 'open', () => void openEntry(subject, pane), keyHintOf('file.open') ?? 'Enter'),
+    cmd(pane, 'file.open', { key: true, always: true, run: () => void openEntry(subject, pane) }),
     isDir && !inArchive && cmd(pane, 'folder.openInNewTab', { icon: 'tabs', target: subject.path }),
     isDir && !inArchive && page.settings.dual && cmd(pane, 'folder.openInOtherPane', { icon: 'split', target: subject.path }),
     !isDir && !inArchive && cmd(pane, 'file.openWith'),
-    !isDir && !inArchive && cmd(pane, 'file.view', { label: 'View', icon: 'eye', key: 'F3' }),
-    !isDir && !inArchive && cmd(pane, 'file.edit', { label: 'Edit', icon: 'rename', key: 'F4' }),
+    !isDir && !inArchive && cmd(pane, 'file.view', { key: 'row.viewOrOpen' }),
+    !isDir && !inArchive && cmd(pane, 'file.edit', { key: true }),
     'sep',
-    inArchive && cmd(pane, 'archive.extract', { key: 'F5', run: () => void extractArchive(false, pane) }),
+    inArchive && cmd(pane, 'archive.extract', { key: 'file.copyTo' }),
     inArchive && cmd(pane, 'archive.extractAll'),
-    plain && cmd(pane, 'clipboard.cut', { label: 'Cut', icon: 'cut', key: 'Ctrl+X' }),
-    plain && cmd(pane, 'clipboard.copy', { label: 'Copy', icon: 'copy', key: 'Ctrl+C' }),
+    plain && cmd(pane, 'clipboard.cut', { icon: 'cut', key: true }),
+    plain && cmd(pane, 'clipboard.copy', { icon: 'copy', key: true }),
     plain &&
       isDir &&
       !many &&
       page.clipboard !== null &&
       page.clipboard.paths.length > 0 &&
-      cmd(pane, 'clipboard.paste', { label: `Paste into ${subject.name}`, icon: 'paste', target: subject.path }),
-    plain && cmd(pane, 'file.copyTo', { label: 'Copy to…', icon: 'copy', key: 'F5' }),
-    plain && cmd(pane, 'file.moveTo', { label: 'Move to…', icon: 'swap', key: 'F6' }),
-    plain && cmd(pane, 'clipboard.copyPaths', { label: 'Copy path', icon: 'documents', key: 'Ctrl+Shift+C' }),
+      cmd(pane, 'clipboard.paste', { icon: 'paste', target: subject.path }),
+    plain && cmd(pane, 'file.copyTo', { key: true }),
+    plain && cmd(pane, 'file.moveTo', { key: true }),
+    plain && cmd(pane, 'clipboard.copyPaths', { icon: 'documents', key: true }),
     plain && 'sep',
-    plain && cmd(pane, 'file.rename', { label: many ? 'Rename many…' : 'Rename', icon: 'rename', key: 'F2' }),
-    plain && cmd(pane, 'file.delete', { label: 'Delete', key: 'Del' }),
+    plain && cmd(pane, 'file.rename', { key: true }),
+    plain && cmd(pane, 'file.delete', { key: true }),
     plain && 'sep',
-    plain && cmd(pane, 'file.compress', { label: 'Compress to ZIP…' }),
+    plain && cmd(pane, 'file.compress'),
     archiveFile && own('Browse archive', 'archive', () => void navigate(pane, { kind: 'archive', archive: subject.path, inner: '' })),
     archiveFile && own(`Extract to “${archiveStem(subject.name)}”`, 'downloads', () => void extractHere(subject)),
     archiveFile && own('Extract to…', 'downloads', () => void extractArchive(false, pane, subject)),
     !inArchive && 'sep',
-    plain && isDir && own('Calculate size', 'hash', () => void calcFolderSizes(targets, pane), keyHintOf('row.space') ?? 'Space'),
-    !inArchive && !isDir && cmd(pane, 'tools.checksums', { label: 'Checksums (MD5, SHA)…', icon: 'hash' }),
-    !inArchive && many && cmd(pane, 'file.multiRename', { label: 'Multi-rename…', icon: 'rename', key: 'Ctrl+M', run: () => void multiRename(pane, targets) }),
+    plain && isDir && own('Calculate size', 'hash', () => void calcFolderSizes(targets, pane), keyHintOf('row.space') ?? undefined),
+    !inArchive && !isDir && cmd(pane, 'tools.checksums'),
+    !inArchive && many && cmd(pane, 'file.multiRename', { icon: 'rename', key: true, run: () => void multiRename(pane, targets) }),
     !inArchive && isDir && cmd(pane, 'favorites.toggle', { target: subject.path }),
-    !inArchive && isDir && own('Open terminal here', 'terminal', () => void terminal(subject.path).catch(failed)),
+    !inArchive && isDir && cmd(pane, 'tools.terminal', { always: true, run: () => void terminal(subject.path).catch(failed) }),
     !inArchive && own(words.showInFileManager, 'open', () => void reveal(subject.path).catch(failed)),
-    plain && cmd(pane, 'file.deletePermanently', { key: 'Shift+Del' }),
+    plain && cmd(pane, 'file.deletePermanently', { key: true }),
     'sep',
-    own('Properties', 'info', () => void showProperties(subject, pane), keyHintOf('file.properties') ?? 'Alt+Enter'),
+    cmd(pane, 'file.properties', { key: true, always: true, run: () => void showProperties(subject, pane) }),
   ]);
 }
 
@@ -138,12 +142,12 @@ export function backgroundMenuItems(pane: Pane): MenuItem[] {
   const folder = tab.loc.kind === 'dir';
   const clip = page.clipboard;
   return tidy([
-    folder && cmd(pane, 'file.newFolder', { key: 'F7' }),
-    folder && cmd(pane, 'file.newTextFile', { key: 'Shift+F4' }),
+    folder && cmd(pane, 'file.newFolder', { key: true }),
+    folder && cmd(pane, 'file.newTextFile', { key: true }),
     folder &&
       clip !== null &&
       clip.paths.length > 0 &&
-      cmd(pane, 'clipboard.paste', { label: `Paste ${countNoun(clip.paths.length, 'item')}`, icon: 'paste', key: 'Ctrl+V' }),
+      cmd(pane, 'clipboard.paste', { icon: 'paste', key: true }),
     folder && 'sep',
     {
       label: 'View',
@@ -155,16 +159,14 @@ export function backgroundMenuItems(pane: Pane): MenuItem[] {
       icon: 'list',
       sub: SORTS.map(([key, label]) => ({ label, checked: tab.sort === key, action: () => sortBy(pane, key) })),
     },
-    cmd(pane, 'view.hidden', { icon: null, key: 'Ctrl+H' }),
-    cmd(pane, 'nav.refresh', { key: 'Ctrl+R' }),
+    cmd(pane, 'view.hidden', { icon: null, key: true }),
+    cmd(pane, 'nav.refresh', { key: true }),
     folder && 'sep',
-    folder && cmd(pane, 'select.all', { key: 'Ctrl+A', icon: null }),
-    folder &&
-      (cmd(pane, 'view.folderSizes', { icon: 'hash', key: 'Ctrl+K' }) ??
-        own('Calculate folder sizes', 'hash', () => void calcFolderSizes(tab.rows.filter((r) => r.is_dir), pane), 'Ctrl+K')),
-    folder && cmd(pane, 'filter.dialog', { label: 'Filter…', key: 'Ctrl+Shift+F' }),
-    folder && cmd(pane, 'favorites.toggle', { key: 'Ctrl+D' }),
-    folder && cmd(pane, 'tools.terminal', { label: 'Open terminal here', key: 'Ctrl+Shift+T' }),
+    folder && cmd(pane, 'select.all', { key: true, icon: null }),
+    folder && cmd(pane, 'view.folderSizes', { icon: 'hash', key: true }),
+    folder && cmd(pane, 'filter.dialog', { key: true }),
+    folder && cmd(pane, 'favorites.toggle', { key: true }),
+    folder && cmd(pane, 'tools.terminal', { key: true }),
     folder && cmd(pane, 'folder.openInFileManager', { icon: 'open' }),
   ]);
 }

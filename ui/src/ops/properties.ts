@@ -3,7 +3,7 @@
 // counts, an archive folder's members).
 import { folderSize, reveal } from '../backend/commands';
 import { messageOf } from '../backend/transport';
-import { commands, contextNow } from '../commands/context';
+import { commands } from '../commands/context';
 import { showDialog } from '../dialog';
 import { el } from '../dom';
 import { icon } from '../icons';
@@ -15,7 +15,7 @@ import type { Row } from '../model/rows';
 import { wordsFor } from '../model/words';
 import { showError } from '../notice';
 import { focusedEntry } from '../selection';
-import { activeTab, page, type Pane } from '../state';
+import { contextNow, activeTab, page, type Pane } from '../state';
 
 /** "1.5 MB in 3 files, 1 folder". */
 export const containsText = (bytes: number, files: number, dirs: number): string =>

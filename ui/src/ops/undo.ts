@@ -4,6 +4,7 @@
 // so here; once the entry is undone, or gone from the journal, each of its
 // offers is withdrawn, so no button promises an undo that can't happen.
 import { undo, undoList } from '../backend/commands';
+import type { UndoRef } from '../backend/types';
 import { messageOf } from '../backend/transport';
 import { refreshAll } from '../navigation';
 import { showError, showToast, type NoticeOptions } from '../notice';
@@ -51,4 +52,10 @@ export async function runUndo(id?: number | null): Promise<void> {
 export function showUndoNotice(text: string, id: number, options: NoticeOptions = {}): void {
   const notice = showToast(text, { ...options, undo: () => void runUndo(id) });
   offerUndo(id, notice.dropActions);
+}
+
+/** The notice of a change done: with an Undo button when the journal kept the change. */
+export function showDoneNotice(text: string, ref: UndoRef | null): void {
+  if (ref) showUndoNotice(text, ref.id);
+  else showToast(text);
 }

@@ -2,10 +2,12 @@
 // subscription to the `search` channel.
 import { onBackendEvent } from '../backend/api';
 import { commands, type Ctx } from '../commands/context';
+import { setTabLeaver } from '../navigation';
 import { frame } from '../regions';
 import { focusedEntry } from '../selection';
 import { checksumDialog } from './checksums';
 import { compareDialog } from './compare';
+import { leaveSearch } from './leave';
 import { onSearchEvent, startSearch } from './search';
 
 // A search starts from a folder or from a search's folder.
@@ -42,13 +44,18 @@ export function defineSearchCommands(): void {
       label: 'Checksums',
       icon: 'hash',
       title: 'MD5 / SHA checksums',
+      menu: 'Checksums (MD5, SHA)…',
       advanced: true,
       run: (c) => void checksumDialog(focusedEntry(c.pane)),
     },
   );
 }
 
-/** Results reach the tabs from the `search` channel, subscribed once. */
+/**
+ * Results reach the tabs from the `search` channel, subscribed once; a tab
+ * that moves on or closes gives up the search it waits for.
+ */
 export function installSearch(): void {
   onBackendEvent('search', onSearchEvent);
+  setTabLeaver(leaveSearch);
 }

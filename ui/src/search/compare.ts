@@ -15,7 +15,7 @@ import { invalidate } from '../model/store';
 import { wordsFor } from '../model/words';
 import { setDual } from '../navigation';
 import { showError, showToast } from '../notice';
-import { isActiveState, isJobState } from '../ops/jobs';
+import { isActiveState, isJobState } from '../model/jobs';
 import { activeTab, page, type Tab } from '../state';
 
 export const NEED_TWO_FOLDERS = 'Open a folder in both panes to compare them.';

@@ -1,8 +1,8 @@
 // Giving a search up: when the tab that waits for a search moves on, starts
 // another one or closes, nobody will show that search's results any more, so
 // the backend stops walking (`cancel_job` takes search ids too) and its
-// remaining events are dropped as they come. Navigation calls leaveSearch;
-// it imports nothing of the search box, so the two stay apart.
+// remaining events are dropped as they come. Navigation calls leaveSearch
+// through the hook the search installs; it imports nothing of the search.
 import { cancel } from '../backend/commands';
 import type { Tab } from '../model/tabs';
 import { PendingSearches } from './pending';

@@ -6,7 +6,7 @@
 import { onFileDrop } from '../backend/api';
 import type { FileDrop } from '../backend/transport';
 import { showToast } from '../notice';
-import { queueTransfer } from '../ops/transfer';
+import { queueTransfer } from './transfer';
 import { currentDir } from '../state';
 import { dropFolderOf, dropTargetAt, highlight } from './drag';
 

@@ -6,7 +6,7 @@
 import { el } from '../dom';
 import { alreadyThere, copyOnDrop, dragLabel, dragStarted } from '../lib/transfer';
 import { samePath } from '../lib/paths';
-import { queueTransfer } from '../ops/transfer';
+import { queueTransfer } from './transfer';
 import { views } from '../pane_view';
 import { activeTab, currentDir, page, type Pane } from '../state';
 

@@ -4,7 +4,7 @@
 import { clipboardNotice, pathsCopiedNotice, pathsText } from '../lib/transfer';
 import { invalidate } from '../model/store';
 import { showToast } from '../notice';
-import { queueTransfer } from '../ops/transfer';
+import { queueTransfer } from './transfer';
 import { selectedPaths } from '../selection';
 import { activePane, activeTab, currentDir, page } from '../state';
 

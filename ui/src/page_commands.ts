@@ -1,27 +1,20 @@
-// The entries of the command registry: every action the page has now. Each
-// is written once here; the command bar, the pane buttons, the sidebar's
-// menu, the keys and the tooltips read them. Actions of features not built
-// yet (new folder, copy, move, delete, compress, compare, multi-rename,
-// checksums, search, the preview pane, the jobs panel, the shortcuts sheet)
-// have no entry, so nothing offers them.
-import { terminal } from '../backend/commands';
-import { messageOf } from '../backend/transport';
-import { calcFolderSizes, isFavorite, openFavorite, setAdvanced, setView, toggleFavorite, toggleHidden, zoomStep } from '../display';
-import { escapeList, showFilterDialog } from '../filters';
-import { renameInPlace } from '../list';
-import type { Step } from '../model/selection';
-import { wordsFor } from '../model/words';
-import { goBack, goForward, goUp, loadPane, newTab, closeTab, openDir, openTab, setDual } from '../navigation';
-import { showError } from '../notice';
-import { editPath } from '../panes';
-import { moveFocus, nudgeFocus, selectAll, stepFocus, toggleAndAdvance, toggleFocusedSelection } from '../selection';
-import { otherPane, page } from '../state';
-import { open } from '../backend/commands';
-import { commands, type Ctx } from './context';
-import { defineOpsCommands } from '../ops/commands';
-import { multiRename } from '../ops/multi_rename';
-import { runUndo } from '../ops/undo';
-import { selectedEntries } from '../selection';
+// The registry entries of the page's own parts: navigation, tabs, the
+// sidebar's folder menu, selection and focus, the view, the mode, tabs and
+// panes by key, and the terminal. The file operations, the search, the
+// preview and the shortcuts sheet register theirs from their own folders.
+import { open, terminal } from './backend/commands';
+import { messageOf } from './backend/transport';
+import { commands, type Ctx } from './commands/context';
+import { calcFolderSizes, isFavorite, openFavorite, setAdvanced, setView, toggleFavorite, toggleHidden, zoomStep } from './display';
+import { escapeList, showFilterDialog } from './filters';
+import type { Step } from './model/selection';
+import { wordsFor } from './model/words';
+import { activatePane, closeTab, goBack, goForward, goUp, loadPane, newTab, openDir, openEntry, openTab, setDual, switchTab } from './navigation';
+import { showError } from './notice';
+import { viewOf } from './pane_view';
+import { editPath } from './panes';
+import { moveFocus, nudgeFocus, selectAll, stepFocus, toggleAndAdvance, toggleFocusedSelection } from './selection';
+import { otherPane, page } from './state';
 
 const failed = (err: unknown) => showError(messageOf(err));
 
@@ -53,7 +46,9 @@ function spaceOnRow(c: Ctx): void {
 // The folder a folder command acts on: the menu's folder, else the tab's.
 const folderOf = (c: Ctx): string | null => c.target ?? c.dir;
 
-export function defineCommands(): void {
+const focusedRow = (c: Ctx) => c.tab.rows[c.tab.focus];
+
+export function definePageCommands(): void {
   commands.define(
     // Navigation
     { id: 'nav.back', label: 'Back', icon: 'back', enabled: (c) => c.tab.back.length > 0, run: (c) => goBack(c.pane) },
@@ -93,14 +88,6 @@ export function defineCommands(): void {
       enabled: (c) => folderOf(c) !== null,
       run: (c) => void open(folderOf(c)!).catch(failed),
     },
-    // Files
-    // One row is renamed in place; several open the multi-rename dialog.
-    {
-      id: 'file.rename',
-      label: 'Rename',
-      icon: 'rename',
-      run: (c) => (selectedEntries(c.pane).length > 1 ? void multiRename(c.pane) : renameInPlace(c.pane)),
-    },
     // Selection and focus
     { id: 'select.all', label: 'Select all', run: (c) => selectAll(c.pane) },
     { id: 'select.toggleFocused', label: 'Select or deselect the focused item', run: (c) => toggleFocusedSelection(c.pane) },
@@ -117,7 +104,7 @@ export function defineCommands(): void {
     })),
     { id: 'list.escape', label: 'Clear the filter or the selection', run: (c) => escapeList(c.pane) },
     { id: 'row.space', label: 'View the file or measure the folder', run: spaceOnRow },
-    { id: 'filter.dialog', label: 'Filter', icon: 'filter', run: (c) => void showFilterDialog(c.pane) },
+    { id: 'filter.dialog', label: 'Filter', menu: 'Filter…', icon: 'filter', run: (c) => void showFilterDialog(c.pane) },
     // View
     { id: 'view.details', label: 'Details', icon: 'list', checked: (c) => c.tab.view === 'details', run: () => setView('details') },
     { id: 'view.grid', label: 'Thumbnails', icon: 'grid', checked: (c) => c.tab.view === 'grid', run: () => setView('grid') },
@@ -146,12 +133,44 @@ export function defineCommands(): void {
       label: 'Terminal',
       icon: 'terminal',
       title: 'Open a terminal here',
+      menu: 'Open terminal here',
       advanced: true,
       enabled: (c) => c.dir !== null,
       run: (c) => void terminal(c.dir!).catch(failed),
     },
-    // The top bar's Undo: the newest journal entry, its message as a notice.
-    { id: 'edit.undo', label: 'Undo', icon: 'undo', run: () => void runUndo() },
+    // Tabs and panes by key
+    { id: 'tab.next', label: 'Next tab', run: (c) => switchTab(c.pane, c.pane.active + 1) },
+    { id: 'tab.previous', label: 'Previous tab', run: (c) => switchTab(c.pane, c.pane.active - 1) },
+    {
+      id: 'pane.switch',
+      label: 'Switch pane',
+      // With one pane, Tab moves the keyboard focus as usual.
+      run: (c) => {
+        if (!page.settings.dual) return false;
+        const other = page.panes[1 - c.pane.index];
+        activatePane(other.index);
+        viewOf(other).listEl.focus();
+      },
+    },
+    // The focused row
+    {
+      // F3: a folder opens; a file opens in the viewer once the viewer is built.
+      id: 'row.viewOrOpen',
+      label: 'View',
+      run: (c) => {
+        const row = focusedRow(c);
+        if (!row) return;
+        if (row.is_dir) void openEntry(row, c.pane);
+        else commands.run('file.view', c);
+      },
+    },
+    {
+      id: 'view.folderSizes',
+      label: 'Calculate folder sizes',
+      enabled: (c) => c.dir !== null,
+      run: (c) => void calcFolderSizes(c.tab.rows.filter((r) => r.is_dir && r.inArchive === undefined), c.pane),
+    },
+    // The F-key bar's F10: always to Simple mode (the key toggles).
+    { id: 'mode.simple', label: 'Simple', run: () => setAdvanced(false) },
   );
-  defineOpsCommands();
 }
