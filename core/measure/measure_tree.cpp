@@ -24,9 +24,14 @@ constexpr size_t kCancelStride = 256;
 // Measures the tree below `root` with the walk's unordered mode: each
 // thread adds what it meets to totals of its own, summed at the end.
 TreeTotals measure_folder(const std::string& root, const std::atomic<bool>& cancel) {
-  TreeTotals per_thread[kMeasureThreads];
+  // Each thread's totals on a cache line of its own: sums that share a
+  // line would make the threads take it from each other at every file.
+  struct alignas(64) ThreadTotals {
+    TreeTotals t;
+  };
+  ThreadTotals per_thread[kMeasureThreads];
   walk_tree_unordered(root, kMeasureThreads, cancel, [&](UnorderedFolder& folder) {
-    TreeTotals& totals = per_thread[folder.worker];
+    TreeTotals& totals = per_thread[folder.worker].t;
     const ChildList& list = folder.children;
     for (size_t i = 0; i < list.size(); ++i) {
       if (i % kCancelStride == kCancelStride - 1 && cancel.load(std::memory_order_relaxed)) return;
@@ -49,9 +54,9 @@ TreeTotals measure_folder(const std::string& root, const std::atomic<bool>& canc
   });
   TreeTotals t;
   for (const auto& p : per_thread) {
-    t.bytes += p.bytes;
-    t.files += p.files;
-    t.dirs += p.dirs;
+    t.bytes += p.t.bytes;
+    t.files += p.t.files;
+    t.dirs += p.t.dirs;
   }
   return t;
 }
