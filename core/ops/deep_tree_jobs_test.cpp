@@ -114,9 +114,9 @@ TEST_F(DeepTreeJobs, TrashTakesTheWholeTree) {
   }();
   ASSERT_FALSE(result.error) << *result.error;
   EXPECT_FALSE(present(dir / "deep"));
-  auto trash = platform::list_trash();
-  ASSERT_TRUE(trash);
-  ASSERT_EQ(trash->size(), 1u);
+  // Only what came from this test's folder: other volumes' trash folders
+  // may hold anything.
+  ASSERT_EQ(testing::trashed_from({dir.path()}).size(), 1u);
   expect_whole(home.trash() + "/files/deep");
   testing::remove_deep_tree(home.trash() + "/files/deep");
 }
