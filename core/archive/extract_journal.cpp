@@ -74,22 +74,24 @@ void repair(const Recorded& r) {
 
 }  // namespace
 
-ExtractJournal::ExtractJournal(const std::string& staging, const std::string& dest, bool into_existing) {
+namespace {
+
+std::string record_text(const std::string& staging, const std::string& dest, bool into_existing) {
   std::string text = kHeader;
   put_field(text, staging);
   put_field(text, dest);
   put_field(text, into_existing ? "into" : "new");
-  std::string path = join_path(platform::state_folder(), new_record_name(kKind));
-  if (platform::write_durable(path, text)) path_ = std::move(path);
+  return text;
 }
 
-ExtractJournal::~ExtractJournal() {
-  if (!path_.empty()) (void)platform::remove_file(path_);
-}
+}  // namespace
 
-void ExtractJournal::placing() {
-  if (!path_.empty()) (void)platform::append_durable(path_, kPlacing);
-}
+ExtractJournal::ExtractJournal(const std::string& staging, const std::string& dest, bool into_existing)
+    : record_(kKind, record_text(staging, dest, into_existing)) {}
+
+ExtractJournal::~ExtractJournal() = default;
+
+void ExtractJournal::placing() { record_.append(kPlacing); }
 
 void recover_extracts(const std::vector<std::string>& folders) {
   for (const auto& record : dead_records(kKind)) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ops/state_records.h"
+
 namespace tessel {
 
 class ExtractJournal {
@@ -30,7 +32,7 @@ class ExtractJournal {
   void placing();
 
  private:
-  std::string path_;
+  OwnRecord record_;
 };
 
 // Finishes or rolls back every recorded extraction whose process is gone;

@@ -111,7 +111,9 @@ void put_back_from_temp(const std::string& temp, const std::string& from) {
   (void)platform::rename_no_replace(temp, free_name(parent_folder(from), last_component(from)));
 }
 
-RenameJournal::RenameJournal(const std::vector<RenameStep>& steps) {
+namespace {
+
+std::string record_text(const std::vector<RenameStep>& steps) {
   std::string text = kHeader;
   put_field(text, std::to_string(steps.size()));
   for (const auto& s : steps) {
@@ -119,20 +121,18 @@ RenameJournal::RenameJournal(const std::vector<RenameStep>& steps) {
     put_field(text, s.temp);
     put_field(text, s.to);
   }
-  // A plan too big to be read back runs without a record, as when the
-  // state folder can't be written.
-  if (text.size() > kMaxRecordBytes) return;
-  std::string path = join_path(platform::state_folder(), new_record_name(kKind));
-  if (platform::write_durable(path, text)) path_ = std::move(path);
+  return text;
 }
 
-RenameJournal::~RenameJournal() {
-  if (!path_.empty()) (void)platform::remove_file(path_);
-}
+}  // namespace
 
-void RenameJournal::first_pass_done() {
-  if (!path_.empty()) (void)platform::append_durable(path_, kSecondPass);
-}
+// A plan too big to be read back runs without a record (OwnRecord), as when
+// the state folder can't be written.
+RenameJournal::RenameJournal(const std::vector<RenameStep>& steps) : record_(kKind, record_text(steps)) {}
+
+RenameJournal::~RenameJournal() = default;
+
+void RenameJournal::first_pass_done() { record_.append(kSecondPass); }
 
 void recover_renames(const std::vector<std::string>& folders) {
   for (const auto& record : dead_records(kKind)) {

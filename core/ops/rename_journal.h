@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ops/state_records.h"
+
 namespace tessel {
 
 struct RenameStep {
@@ -35,7 +37,7 @@ class RenameJournal {
   void first_pass_done();
 
  private:
-  std::string path_;
+  OwnRecord record_;
 };
 
 // Finishes or rolls back every recorded batch whose process is gone; with

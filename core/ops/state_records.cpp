@@ -35,6 +35,20 @@ void note(const std::string& text) { std::fprintf(stderr, "Tessel: %s\n", lossy_
 
 std::string new_record_name(const std::string& kind) { return name_for(kind, platform::this_process(), ++g_counter); }
 
+OwnRecord::OwnRecord(const std::string& kind, const std::string& text) {
+  if (text.size() > kMaxRecordBytes) return;
+  std::string path = join_path(platform::state_folder(), new_record_name(kind));
+  if (platform::write_durable(path, text)) path_ = std::move(path);
+}
+
+OwnRecord::~OwnRecord() {
+  if (!path_.empty()) (void)platform::remove_file(path_);
+}
+
+void OwnRecord::append(const std::string& text) {
+  if (!path_.empty()) (void)platform::append_durable(path_, text);
+}
+
 std::optional<platform::ProcessIdentity> record_owner(const std::string& name, const std::string& kind) {
   const std::string prefix = kind + "-", suffix = ".journal";
   if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||

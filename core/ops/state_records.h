@@ -26,6 +26,23 @@ inline constexpr uint64_t kMaxRecordBytes = 64ull << 20;
 // A new record name of this process for `kind`.
 std::string new_record_name(const std::string& kind);
 
+// A record of this process's own work: written whole and made durable when
+// made, appended to as the work goes on, removed when destroyed (the work
+// has ended). When the state folder can't be written, or the record would
+// be too big to be read back, the work goes on without one.
+class OwnRecord {
+ public:
+  OwnRecord(const std::string& kind, const std::string& text);
+  ~OwnRecord();
+  OwnRecord(const OwnRecord&) = delete;
+  OwnRecord& operator=(const OwnRecord&) = delete;
+
+  void append(const std::string& text);
+
+ private:
+  std::string path_;  // empty without a record
+};
+
 // The process that owns the record `name` of `kind`; nothing for another
 // kind or a name not of that form.
 std::optional<platform::ProcessIdentity> record_owner(const std::string& name, const std::string& kind);
