@@ -7,6 +7,7 @@
 #include "app/commands/commands.h"
 #include "app/job_worker.h"
 #include "app/json_read.h"
+#include "app/undo_history_store.h"
 #include "core/archive/extract_journal.h"
 #include "core/ops/rename_journal.h"
 #include "core/ops/temporaries.h"
@@ -42,6 +43,8 @@ void Backend::start() {
   recover_renames();
   recover_extracts();
   recover_temporaries();
+  // The undo history of earlier runs (and of other Tessel processes).
+  state_.undo_journal.attach(make_undo_history_store());
   worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
 }
 

@@ -88,6 +88,23 @@ void write_json(JsonWriter& w, const UndoRef& ref) {
   w.EndObject();
 }
 
+void write_json(JsonWriter& w, const HistoryEntry& h) {
+  w.StartObject();
+  write_field(w, "id", h.id);
+  write_field(w, "label", h.label);
+  write_field(w, "time", h.time);
+  write_field(w, "items", h.items);
+  write_field(w, "gone", h.gone);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const UndoHistory& h) {
+  w.StartObject();
+  write_field(w, "entries", h.entries);
+  write_field(w, "problem", h.problem);
+  w.EndObject();
+}
+
 void write_json(JsonWriter& w, const JobEvent& e) {
   w.StartObject();
   write_field(w, "id", e.id);

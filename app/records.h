@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/json.h"
@@ -17,11 +19,19 @@
 #include "core/ops/merge.h"
 #include "core/ops/trash_bin.h"
 #include "core/ops/undo_entry.h"
+#include "core/ops/undo_selective.h"
 #include "core/places/drives.h"
 #include "core/places/places.h"
 #include "core/preview/text_access.h"
 
 namespace tessel {
+
+// The undo_history answer: the entries, newest first, and what the user
+// should know about the history on disk.
+struct UndoHistory {
+  std::vector<HistoryEntry> entries;
+  std::optional<std::string> problem;
+};
 
 // One "search" event: a batch of results, or the final event with the count.
 struct SearchEvent {
@@ -35,6 +45,8 @@ void write_json(JsonWriter& w, const Entry& e);
 void write_json(JsonWriter& w, const Drive& d);
 void write_json(JsonWriter& w, const Place& p);
 void write_json(JsonWriter& w, const UndoRef& ref);
+void write_json(JsonWriter& w, const HistoryEntry& h);
+void write_json(JsonWriter& w, const UndoHistory& h);
 void write_json(JsonWriter& w, const JobEvent& e);
 void write_json(JsonWriter& w, const ArchiveRow& r);
 void write_json(JsonWriter& w, const SearchEvent& e);

@@ -54,6 +54,8 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
       {"Drive", keys_written(Drive{})},
       {"Place", keys_written(Place{})},
       {"UndoRef", keys_written(UndoRef{})},
+      {"HistoryEntry", keys_written(HistoryEntry{})},
+      {"UndoHistory", keys_written(UndoHistory{})},
       {"JobEvent", keys_written(JobEvent{})},
       {"ArchiveMember", keys_written(ArchiveRow{})},
       {"SearchEvent", keys_written(SearchEvent{0, none, false, 0})},

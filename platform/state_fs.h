@@ -36,6 +36,30 @@ bool pid_in_use(uint64_t pid);
 // entry to disk before answering.
 SysResult<Ok> write_durable(const std::string& path, const std::string& bytes);
 
+// Puts the file `from` in the place of `to` in one step (whatever was at
+// `to` is replaced; a reader sees the old file or the new one, never a mix)
+// and flushes the folder entry to disk. Both must be in the same folder.
+SysResult<Ok> replace_durable(const std::string& from, const std::string& to);
+
+// A lock that every process of this user takes on one lock file under the
+// state folder before it reads and rewrites a shared record (the undo
+// history): a second process waits until the first has written. The lock
+// goes with the object, and with the process should it die.
+class StateLock {
+ public:
+  // Waits for the lock on `path`, making the file (private to the user)
+  // when it is missing. A symbolic link there is refused.
+  static SysResult<StateLock> take(const std::string& path);
+  StateLock(StateLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  StateLock& operator=(StateLock&&) = delete;
+  StateLock(const StateLock&) = delete;
+  ~StateLock();
+
+ private:
+  explicit StateLock(int64_t handle) : handle_(handle) {}
+  int64_t handle_ = -1;
+};
+
 // Appends `bytes` to the file and flushes it to disk.
 SysResult<Ok> append_durable(const std::string& path, const std::string& bytes);
 

@@ -12,7 +12,7 @@ void register_archive_commands(Backend& backend);  // archive_list, extract_temp
 void register_preview_commands(Backend& backend);  // read_text, write_text, read_hex, sniff, office_text
 void register_place_commands(Backend& backend);  // drives, places
 void register_launch_commands(Backend& backend);  // open_default, reveal, open_with, edit_external, terminal_here, run_command, launch_args
-void register_ops_commands(Backend& backend);    // queue_job, cancel_job, conflicts, undo, undo_list
+void register_ops_commands(Backend& backend);    // queue_job, cancel_job, conflicts, undo, undo_list, undo_history, undo_entry
 void register_name_commands(Backend& backend);   // new_item
 void register_search_commands(Backend& backend);  // search_start
 void register_analysis_commands(Backend& backend);  // folder_size, checksums, compare_dirs

@@ -7,6 +7,7 @@
 #include "core/ops/job_spec.h"
 #include "core/ops/merge.h"
 #include "core/ops/undo.h"
+#include "core/ops/undo_selective.h"
 
 namespace tessel {
 
@@ -137,6 +138,21 @@ void register_ops_commands(Backend& backend) {
 
   backend.add("undo_list", [](const Call& call) -> CommandResult {
     return to_json(call.backend.state().undo_journal.list());
+  });
+
+  backend.add("undo_history", [](const Call& call) -> CommandResult {
+    auto& journal = call.backend.state().undo_journal;
+    UndoHistory history{undo_history(journal), std::nullopt};
+    history.problem = journal.store_problem();
+    return to_json(history);
+  });
+
+  backend.add("undo_entry", [](const Call& call) -> CommandResult {
+    auto id = call.args.get<uint64_t>("id");
+    if (!id) return fail(id.error());
+    auto message = undo_selected(call.backend.state().undo_journal, *id);
+    if (!message) return fail(message.error());
+    return to_json(*message);
   });
 }
 

@@ -49,6 +49,12 @@ void OwnRecord::append(const std::string& text) {
   if (!path_.empty()) (void)platform::append_durable(path_, text);
 }
 
+bool OwnRecord::replace(const std::string& target) {
+  if (path_.empty() || !platform::replace_durable(path_, target)) return false;
+  path_.clear();
+  return true;
+}
+
 std::optional<platform::ProcessIdentity> record_owner(const std::string& name, const std::string& kind) {
   const std::string prefix = kind + "-", suffix = ".journal";
   if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||

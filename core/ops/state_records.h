@@ -39,6 +39,12 @@ class OwnRecord {
 
   void append(const std::string& text);
 
+  // Puts the record in the place of `target` (a file in the state folder)
+  // in one step; from then on it is `target`'s, no longer this object's.
+  // False when there is no record or it could not be put there (the record
+  // is then removed as usual).
+  bool replace(const std::string& target);
+
  private:
   std::string path_;  // empty without a record
 };

@@ -68,6 +68,7 @@ struct UndoEntry {
   uint64_t id = 0;
   std::string label;
   UndoRecord record;
+  int64_t time = 0;  // when the change was made, in milliseconds since 1970
 };
 
 }  // namespace tessel

@@ -1,11 +1,21 @@
-// UndoJournal: the list of changes that can be undone, oldest first, at most
-// 100 entries, in memory only. Its lock is held only to add, find and remove
-// or copy out, never while files are changed. Ids come from the process's
-// shared id counter, so an entry's id never equals a job's or a search's.
+// UndoJournal: the list of changes that can be undone, oldest first: the
+// newest 200 entries, none older than 30 days. Its lock is held only to add,
+// find and remove or copy out, never while the user's files are changed.
+// Ids come from the process's shared id counter, so an entry's id never
+// equals a job's or a search's.
+//
+// With a store attached (the undo history on disk), the stored entries are
+// the journal: every change reads them afresh under the store's lock, which
+// every process of the user shares, makes the change and writes them back,
+// so two processes (a window and `tessel serve`) see one history and never
+// write over each other's entries. Without a store, or while the store
+// can't be used, the journal lives in memory only.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,14 +26,39 @@
 
 namespace tessel {
 
+// Where the journal keeps its entries between processes.
+class UndoStore {
+ public:
+  virtual ~UndoStore() = default;
+
+  // Takes the lock shared with other processes, reads the stored entries,
+  // lets `change` edit them and, when it answers true, writes them back;
+  // then lets the lock go. `change` also gets the lowest id no stored entry
+  // has ever had (entries undone since included), so that no process gives
+  // an id twice. False when the store can't be used at all (`change` is
+  // then not called).
+  using Change = std::function<bool(std::vector<UndoEntry>&, uint64_t unused_id)>;
+  virtual bool update(const Change& change) = 0;
+
+  // What the user should know about the store (a history that was refused
+  // and set aside, a folder it can't be kept in), or nothing.
+  virtual std::optional<std::string> problem() const = 0;
+};
+
 class UndoJournal {
  public:
-  static constexpr size_t kMaxEntries = 100;
+  static constexpr size_t kMaxEntries = 200;
+  static constexpr int64_t kMaxAgeMs = 30LL * 24 * 60 * 60 * 1000;
 
   explicit UndoJournal(std::atomic<uint64_t>& next_id) : next_id_(next_id) {}
 
-  // Adds an entry for `record` under `label` and drops the oldest beyond
-  // 100. A record with nothing to undo is dropped: the answer is then nothing.
+  // From now on the entries live in `store` (what it holds is read at once;
+  // the id counter moves past every id found there).
+  void attach(std::unique_ptr<UndoStore> store);
+
+  // Adds an entry for `record` under `label`, made now, and drops what the
+  // bounds leave out. A record with nothing to undo is dropped: the answer
+  // is then nothing.
   std::optional<UndoRef> push(std::string label, UndoRecord record);
 
   // Takes out the entry with `id`, or the newest one without an id; fails
@@ -36,12 +71,30 @@ class UndoJournal {
   // id and label of every entry, newest first.
   std::vector<UndoRef> list();
 
+  // Every entry, newest first.
+  std::vector<UndoEntry> entries();
+
+  // The attached store's problem, if any (see UndoStore::problem).
+  std::optional<std::string> store_problem();
+
+  // Drops entries older than 30 days (by `now_ms`) and all but the newest
+  // 200; entries dated in the future count as new.
+  static void trim(std::vector<UndoEntry>& entries, int64_t now_ms);
+
+  static int64_t now_ms();
+
  private:
-  void trim_locked();
+  // Runs `change` on the entries under the journal's lock, in the store
+  // when one is attached and usable, else in memory.
+  void edit(const std::function<bool(std::vector<UndoEntry>&)>& change);
+  // Moves the id counter up to `unused_id` and past every id in `entries`.
+  void skip_ids(const std::vector<UndoEntry>& entries, uint64_t unused_id);
 
   std::atomic<uint64_t>& next_id_;
   std::mutex mutex_;
   std::vector<UndoEntry> entries_;
+  std::unique_ptr<UndoStore> store_;
+  std::optional<std::string> detached_problem_;  // why the store was let go
 };
 
 }  // namespace tessel

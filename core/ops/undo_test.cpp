@@ -32,10 +32,11 @@ TEST_F(UndoTest, JournalRules) {
   auto first = journal.push("first", CreateRecord{dir / "never-made"});
   ASSERT_TRUE(first);
   EXPECT_EQ(first->id, 1u);
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(journal.push("n" + std::to_string(i), CreateRecord{dir / "x"}));
+  const int kept = UndoJournal::kMaxEntries;
+  for (int i = 0; i < kept; ++i) ASSERT_TRUE(journal.push("n" + std::to_string(i), CreateRecord{dir / "x"}));
   auto list = journal.list();
-  ASSERT_EQ(list.size(), 100u);
-  EXPECT_EQ(list.front().label, "n99");
+  ASSERT_EQ(list.size(), UndoJournal::kMaxEntries);
+  EXPECT_EQ(list.front().label, "n" + std::to_string(kept - 1));
   EXPECT_EQ(list.back().label, "n0");
   EXPECT_EQ(undo(journal, first->id).error(), "That change can't be undone anymore.");
   uint64_t newest = list.front().id;

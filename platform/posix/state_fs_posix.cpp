@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <linux/msdos_fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,41 @@ SysResult<Ok> write_durable(const std::string& path, const std::string& bytes) {
     close(dir);
   }
   return Ok{};
+}
+
+SysResult<Ok> replace_durable(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) return fail(error_from_code(errno));
+  size_t slash = to.rfind('/');
+  std::string folder = slash == std::string::npos || slash == 0 ? "/" : to.substr(0, slash);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return Ok{};
+}
+
+SysResult<StateLock> StateLock::take(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+    if (auto made = make_folders(folder); !made) return fail(made.error());
+    chmod(folder.c_str(), 0700);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (fd < 0) return fail(error_from_code(errno));
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    close(fd);
+    return fail(error_from_code(err));
+  }
+  return StateLock(fd);
+}
+
+StateLock::~StateLock() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 SysResult<Ok> append_durable(const std::string& path, const std::string& bytes) {

@@ -38,6 +38,7 @@ export function makeFixture(): Fixture {
     XDG_DATA_HOME: join(home, '.local/share'),
     XDG_CACHE_HOME: join(home, '.cache'),
     XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_STATE_HOME: join(home, '.local/state'),
     XDG_RUNTIME_DIR: undefined,
     TESSEL_TEST_HOOKS: '1',
     MESA_SHADER_CACHE_DISABLE: 'true',

@@ -3,12 +3,14 @@
 // top search box, the page-wide look (zoom, mode), the welcome dialog and
 // the refresh when the window comes back.
 import { commands } from './commands/context';
+import { keyHintOf } from './commands/keymap';
 import { fitDateColumn } from './date_column';
 import { showDialog } from './dialog';
 import { setAdvanced } from './display';
 import { el } from './dom';
 import { applyQuickFilter } from './filters';
-import { icon, LOGO } from './icons';
+import { icon, LOGO, type IconName } from './icons';
+import { showMenu } from './menu';
 import { subscribe } from './model/store';
 import { wordsFor } from './model/words';
 import { refreshAll, refreshDrives, scheduleDrives } from './navigation';
@@ -82,7 +84,7 @@ export function buildFrame(root: HTMLElement): void {
     el(
       'div.top-actions',
       null,
-      topButton('edit.undo', 'undo'),
+      el('span.undo-group', null, topButton('edit.undo', 'undo'), undoMenuButton()),
       topButton('help.shortcuts', 'keyboard'),
       modeLabel,
     ),
@@ -111,6 +113,35 @@ export function buildFrame(root: HTMLElement): void {
     frame.status!,
   );
   renderLook();
+}
+
+// The Undo menu beside the top bar's Undo: the newest change, or any
+// change from the history.
+function undoMenuButton(): HTMLElement | null {
+  const ids = ['edit.undo', 'edit.undoHistory'].filter((id) => commands.get(id) !== undefined);
+  if (!ids.includes('edit.undoHistory')) return null;
+  const button = el('button.icon-btn.undo-menu', {
+    type: 'button',
+    html: icon('caret'),
+    title: 'Undo menu',
+    'aria-label': 'Undo menu',
+    'aria-haspopup': 'menu',
+    onclick: () => {
+      const r = button.getBoundingClientRect();
+      const c = contextNow();
+      showMenu(
+        r.left,
+        r.bottom + 4,
+        ids.map((id) => ({
+          label: commands.menuLabel(id, c),
+          icon: commands.icon(id, c) as IconName | undefined,
+          key: keyHintOf(id) ?? undefined,
+          action: () => commands.run(id, contextNow()),
+        })),
+      );
+    },
+  });
+  return button;
 }
 
 function fitCommandBar(): void {

@@ -17,6 +17,7 @@ import type {
   SearchOpts,
   TextHead,
   TrashItem,
+  UndoHistory,
   UndoRef,
 } from './types';
 
@@ -41,6 +42,8 @@ export const commandTable = {
     call<UndoRef | null>('new_item', { parent, name, folder }),
   undo: (id?: number | null) => call<string>('undo', { id: id ?? null }),
   undoList: () => call<UndoRef[]>('undo_list'),
+  undoHistory: () => call<UndoHistory>('undo_history'),
+  undoEntry: (id: number) => call<string>('undo_entry', { id }),
   search: (root: string, opts: SearchOpts) => call<number>('search_start', { root, opts }),
   folderSize: (path: string) => call<FolderSize>('folder_size', { path }),
   checksums: (path: string) => call<Checksums>('checksums', { path }),
@@ -80,6 +83,8 @@ export const {
   newItem,
   undo,
   undoList,
+  undoHistory,
+  undoEntry,
   search,
   folderSize,
   checksums,

@@ -110,6 +110,8 @@ export class DemoTransport implements Transport {
         return [];
       case 'undo_list':
         return [];
+      case 'undo_history':
+        return { entries: [], problem: null };
       // The demo's Trash is empty.
       case 'trash_list':
         return [];

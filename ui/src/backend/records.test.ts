@@ -11,6 +11,7 @@ import type {
   Entry,
   FolderSize,
   HexChunk,
+  HistoryEntry,
   JobEvent,
   JobSpec,
   ListingOrder,
@@ -20,6 +21,7 @@ import type {
   SearchOpts,
   TextHead,
   TrashItem,
+  UndoHistory,
   UndoRef,
 } from './types';
 import fields from '../../../app/record_fields.json';
@@ -34,6 +36,8 @@ const samples: Record<string, object> = {
   Drive: { path: '/', label: 'Local Disk', kind: 'fixed', total: 2, free: 1 } satisfies Required<Drive>,
   Place: { id: 'home', label: 'Home', path: '/home/a' } satisfies Required<Place>,
   UndoRef: undo,
+  HistoryEntry: { id: 1, label: 'Copy', time: 0, items: 1, gone: null } satisfies Required<HistoryEntry>,
+  UndoHistory: { entries: [], problem: null } satisfies Required<UndoHistory>,
   JobSpec: { kind: 'copy', sources: [], dest: null, policy: null, members: [], rels: [], label: '', choices: [] } satisfies Required<JobSpec>,
   JobEvent: { id: 1, label: 'Copy', state: 'done', done: 1, total: 1, current: '', error: null, undo, dest: null } satisfies Required<JobEvent>,
   ArchiveMember: { path: 'a', is_dir: false, size: 0, modified: '' } satisfies Required<ArchiveMember>,

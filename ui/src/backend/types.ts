@@ -51,6 +51,24 @@ export interface UndoRef {
   label: string;
 }
 
+/** One entry of the undo history (`undo_history`), newest first. */
+export interface HistoryEntry {
+  id: number;
+  label: string;
+  /** When the change was made, milliseconds since 1970. */
+  time: number;
+  /** How many items the change touched. */
+  items: number;
+  /** Why nothing of it can be undone any more, or null while something can. */
+  gone: string | null;
+}
+
+/** The `undo_history` answer: its entries, and what the user should know about the history kept on disk. */
+export interface UndoHistory {
+  entries: HistoryEntry[];
+  problem: string | null;
+}
+
 export type JobKind = 'copy' | 'move' | 'trash' | 'delete' | 'extract' | 'compress' | 'sync';
 export type ConflictPolicy = 'replace' | 'keep_both' | 'skip' | 'merge';
 

@@ -83,6 +83,7 @@ const KEYS: [string, string][] = [
   ['Alt+ArrowUp', 'nav.up'],
   ['Alt+Enter', 'file.properties'],
   ['Alt+P', 'view.preview'],
+  ['Alt+Z', 'edit.undoHistory'],
   // Without Ctrl or Alt (Shift free unless said)
   ...STEP_KEYS.map((k): [string, string] => [k, `focus.${k}`]),
   ['Enter', 'file.open'],

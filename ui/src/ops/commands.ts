@@ -22,6 +22,7 @@ import { showProperties } from './properties';
 import { renameInPlace } from './rename_in_place';
 import { openTrash } from './trash_place';
 import { runUndo } from './undo';
+import { openUndoHistory } from './undo_history';
 
 const inFolder = (c: Ctx): boolean => c.tab.loc.kind === 'dir';
 const onFiles = (c: Ctx): boolean => c.tab.loc.kind === 'dir' || c.tab.loc.kind === 'search';
@@ -104,6 +105,8 @@ export function defineOpsCommands(): void {
     },
     // The top bar's Undo: the newest journal entry, its message as a notice.
     { id: 'edit.undo', label: 'Undo', icon: 'undo', run: () => void runUndo() },
+    // Every change the history holds, any of them undone from there.
+    { id: 'edit.undoHistory', label: 'Undo history', menu: 'Undo history…', icon: 'clock', run: () => void openUndoHistory() },
     // The page clipboard
     { id: 'clipboard.copy', label: 'Copy', enabled: () => canTakeRows(), run: () => setClipboard(false) },
     { id: 'clipboard.cut', label: 'Cut', enabled: () => canTakeRows(), run: () => setClipboard(true) },

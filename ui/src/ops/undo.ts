@@ -3,7 +3,7 @@
 // Every place that offers to undo an entry (a notice, the jobs panel) says
 // so here; once the entry is undone, or gone from the journal, each of its
 // offers is withdrawn, so no button promises an undo that can't happen.
-import { undo, undoList } from '../backend/commands';
+import { undo, undoEntry, undoList } from '../backend/commands';
 import type { UndoRef } from '../backend/types';
 import { messageOf } from '../backend/transport';
 import { refreshAll } from '../navigation';
@@ -46,6 +46,26 @@ export async function runUndo(id?: number | null): Promise<void> {
     showError(messageOf(err));
   }
   await withdrawGone();
+}
+
+/**
+ * Undo of any entry of the history, after the backend's checks: what changed
+ * since is left alone and named in the message. The entry leaves the
+ * history either way, unless the undo failed.
+ */
+export async function runUndoEntry(id: number): Promise<boolean> {
+  let ok = false;
+  try {
+    const message = await undoEntry(id);
+    ok = true;
+    withdrawOffers(id);
+    showToast(message);
+    refreshAll();
+  } catch (err) {
+    showError(messageOf(err));
+  }
+  await withdrawGone();
+  return ok;
 }
 
 /** A notice with an Undo button for entry `id`, withdrawn once the entry is undone. */
