@@ -215,7 +215,7 @@ describe('command bar', () => {
     expect(await cmd('Rename').isEnabled()).toBe(true);
     // A tooltip names a key only when the key table binds one.
     expect(await cmd('Rename').getAttribute('title')).toBe('Rename (F2)');
-    expect(await page.getByRole('button', { name: 'Undo' }).getAttribute('title')).toBe('Undo (Ctrl+Z)');
+    expect(await page.getByRole('button', { name: 'Undo', exact: true }).getAttribute('title')).toBe('Undo (Ctrl+Z)');
     expect(await page.locator('.mode-switch').getAttribute('title')).toBe('Simple / Advanced (F10)');
     expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).getAttribute('title')).toBe('Keyboard shortcuts (F1)');
     expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder · Enter searches all subfolders');

@@ -66,6 +66,8 @@ describe('commandTable', () => {
     ['undo', () => commandTable.undo(), 'undo', { id: null }],
     ['undo with id', () => commandTable.undo(3), 'undo', { id: 3 }],
     ['undoList', () => commandTable.undoList(), 'undo_list', {}],
+    ['undoHistory', () => commandTable.undoHistory(), 'undo_history', {}],
+    ['undoEntry', () => commandTable.undoEntry(4), 'undo_entry', { id: 4 }],
     ['search', () => commandTable.search('/a', opts), 'search_start', { root: '/a', opts }],
     ['folderSize', () => commandTable.folderSize('/a'), 'folder_size', { path: '/a' }],
     ['checksums', () => commandTable.checksums('/a'), 'checksums', { path: '/a' }],
@@ -107,10 +109,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 34 commands', () => {
+  it('covers all 36 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(34);
-    expect(Object.keys(commandTable)).toHaveLength(34);
+    expect(commands.size).toBe(36);
+    expect(Object.keys(commandTable)).toHaveLength(36);
   });
 });
 
