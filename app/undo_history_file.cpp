@@ -220,7 +220,9 @@ Result<UndoEntry> read_entry(const Value& v) {
   const Value* time = in.member("time");
   const Value* kind = in.member("kind");
   if (!in.ok()) return fail(in.fault());
-  if (!id->IsUint64() || id->GetUint64() == 0) return fail(std::string("id: not a positive whole number"));
+  if (!id->IsUint64() || id->GetUint64() == 0 || id->GetUint64() > kMaxUndoId) {
+    return fail(std::string("id: not a positive whole number"));
+  }
   if (!label->IsString() || label->GetStringLength() > kMaxLabelBytes) return fail(std::string("label: not a short text"));
   if (!time->IsInt64() || time->GetInt64() < 0) return fail(std::string("time: not a time"));
   if (!kind->IsString()) return fail(std::string("kind: not a word"));
@@ -282,7 +284,8 @@ Result<StoredHistory> decode_undo_history(std::string_view text) {
     return fail(std::string("written by another version of Tessel"));
   }
   auto unused = doc.FindMember("unused_id");
-  if (unused == doc.MemberEnd() || !unused->value.IsUint64() || unused->value.GetUint64() == 0) {
+  if (unused == doc.MemberEnd() || !unused->value.IsUint64() || unused->value.GetUint64() == 0 ||
+      unused->value.GetUint64() > kMaxUndoId + 1) {
     return fail(std::string("damaged: no unused id"));
   }
   auto list = doc.FindMember("entries");

@@ -8,6 +8,7 @@
 // Any fault refuses the whole file, with the reason in words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ namespace tessel {
 
 inline constexpr std::string_view kUndoHistoryFormat = "tessel-undo-history";
 inline constexpr int kUndoHistoryVersion = 1;
+
+// Ids travel to the page as JSON numbers: none may pass 2^53.
+inline constexpr uint64_t kMaxUndoId = (1ull << 53) - 1;
 
 // What the file holds: the entries, oldest first, and the lowest id that
 // no entry of it has ever had (ids of entries undone since are not given

@@ -9,6 +9,7 @@
 #include "core/text/utf8.h"
 #include "platform/file_ops.h"
 #include "platform/fs.h"
+#include "platform/read_file.h"
 #include "platform/state_fs.h"
 
 namespace tessel {
@@ -25,6 +26,26 @@ UndoHistoryStore::UndoHistoryStore(std::string folder)
 
 std::unique_ptr<UndoStore> make_undo_history_store() {
   return std::make_unique<UndoHistoryStore>(platform::state_folder());
+}
+
+uint64_t UndoHistoryStore::peek_unused_id() const {
+  // The file begins with its format, version and unused id, as written:
+  // the head is enough, and a file not of that shape counts for nothing
+  // here (its real read decides).
+  auto file = platform::ReadFile::open(file_, platform::Seen::Unknown);
+  if (!file) return 1;
+  char head[160];
+  auto n = file->read_full(head, sizeof head);
+  if (!n) return 1;
+  const std::string text(head, *n);
+  const std::string lead = "{\"format\":\"" + std::string(kUndoHistoryFormat) + "\",\"version\":" +
+                           std::to_string(kUndoHistoryVersion) + ",\"unused_id\":";
+  if (text.compare(0, lead.size(), lead) != 0) return 1;
+  uint64_t id = 0;
+  size_t at = lead.size();
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && id <= kMaxUndoId; ++at) id = id * 10 + (text[at] - '0');
+  if (at == lead.size() || at >= text.size() || text[at] != ',' || id > kMaxUndoId) return 1;
+  return id;
 }
 
 std::optional<std::string> UndoHistoryStore::problem() const {

@@ -34,6 +34,7 @@ class UndoHistoryStore : public UndoStore {
   explicit UndoHistoryStore(std::string folder);
 
   bool update(const Change& change) override;
+  uint64_t peek_unused_id() const override;
   std::optional<std::string> problem() const override;
 
   std::string file() const { return file_; }

@@ -20,6 +20,16 @@ using testing::present;
 using testing::RpcChild;
 using testing::TempDir;
 
+// No record is left in the state folder (the undo history, which lives
+// there too, is no record of unfinished work).
+bool no_records(const std::string& state) {
+  for (const auto& item : std::filesystem::directory_iterator(state)) {
+    std::string name = item.path().filename();
+    if (name != "undo-history.json" && name != "undo-history.lock") return false;
+  }
+  return true;
+}
+
 std::string q(const std::string& s) { return "\"" + s + "\""; }
 
 void write_pattern(const std::string& path, uint64_t bytes) {
@@ -125,7 +135,7 @@ TEST(KilledProcess, ABatchRenameIsPutRightAtTheNextStart) {
   auto next = testing::run_process({testing::tessel_bin(), "call", "undo_list"});
   EXPECT_EQ(next.status, 0) << next.err;
   expect_whole(dir / "many", 20000);
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(no_records(home.state()));
 }
 
 size_t count_named(const std::string& folder, const std::string& prefix) {
@@ -173,7 +183,7 @@ TEST(KilledProcess, AnExtractionKilledWhileTheToolRunsLeavesNothing) {
   auto next = testing::run_process({testing::tessel_bin(), "call", "undo_list"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(names_in(dir / "dest"), std::vector<std::string>{"mine.txt"});
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(no_records(home.state()));
 }
 
 // Killed while the extracted items are put in place (each one already
@@ -201,7 +211,7 @@ TEST(KilledProcess, AnExtractionKilledWhilePlacingIsFinished) {
   EXPECT_EQ(count_named(dir / "dest", "f"), 3000u);
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(testing::read_all(dir / ("dest/f" + std::to_string(i))), "new") << i;
   EXPECT_EQ(count_named(trashed, "f"), 3000u) << placed_before << " had been replaced at the kill";
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(no_records(home.state()));
 }
 
 // A copy onto a file system without files that have no name (here a FUSE
@@ -242,7 +252,7 @@ TEST(KilledProcess, ACopyKilledOnAFileSystemWithoutUnnamedFilesLeavesNothing) {
     ASSERT_EQ(stat((dir / "big.bin").c_str(), &st), 0);
     EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(no_records(home.state()));
 }
 
 // A rename record as a batch of process `pid` writes it.
@@ -314,7 +324,7 @@ TEST(KilledProcess, RecordsThatAreNotTesselsAreNeverActedOn) {
   EXPECT_EQ(testing::read_all(f + "/unrelated.txt"), "not ours");
   EXPECT_EQ(names_in(f).size(), 2u);
   // Every one of them was removed, with a note.
-  EXPECT_TRUE(std::filesystem::is_empty(home.state())) << start.err;
+  EXPECT_TRUE(no_records(home.state())) << start.err;
   for (const char* why : {"not a regular file", "larger than any record Tessel writes", "writable by other users"}) {
     EXPECT_NE(start.err.find(why), std::string::npos) << why << "\n" << start.err;
   }

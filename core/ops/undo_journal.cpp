@@ -37,26 +37,9 @@ void UndoJournal::skip_ids(const std::vector<UndoEntry>& entries, uint64_t unuse
 
 void UndoJournal::attach(std::unique_ptr<UndoStore> store) {
   std::lock_guard lock(mutex_);
+  skip_ids({}, store->peek_unused_id());
   store_ = std::move(store);
-  // What this process journaled before the store came stays, as newer
-  // entries; the counter first moves past the stored ids so none repeats.
-  std::vector<UndoEntry> mine = std::move(entries_);
-  entries_.clear();
-  bool usable = store_->update([&](std::vector<UndoEntry>& stored, uint64_t unused_id) {
-    skip_ids(stored, unused_id);
-    for (auto& e : mine) {
-      e.id = next_id_.fetch_add(1, std::memory_order_relaxed);
-      stored.push_back(std::move(e));
-    }
-    trim(stored, now_ms());
-    entries_ = stored;
-    return !mine.empty();
-  });
-  if (!usable) {
-    detached_problem_ = store_->problem();
-    store_.reset();
-    entries_ = std::move(mine);
-  }
+  joined_ = false;
 }
 
 void UndoJournal::edit(const std::function<bool(std::vector<UndoEntry>&)>& change) {
@@ -64,11 +47,23 @@ void UndoJournal::edit(const std::function<bool(std::vector<UndoEntry>&)>& chang
   if (store_) {
     bool usable = store_->update([&](std::vector<UndoEntry>& stored, uint64_t unused_id) {
       skip_ids(stored, unused_id);
-      bool changed = change(stored);
+      bool joining = !joined_ && !entries_.empty();
+      if (joining) {
+        // What this process journaled before the store came stays, as the
+        // newest entries, under ids the store has not seen.
+        for (auto& e : entries_) {
+          e.id = next_id_.fetch_add(1, std::memory_order_relaxed);
+          stored.push_back(std::move(e));
+        }
+      }
+      joined_ = true;
+      bool changed = change(stored) || joining;
       entries_ = stored;
       return changed;
     });
     if (usable) return;
+    detached_problem_ = store_->problem();
+    store_.reset();
   }
   change(entries_);
 }

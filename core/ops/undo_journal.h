@@ -40,6 +40,12 @@ class UndoStore {
   using Change = std::function<bool(std::vector<UndoEntry>&, uint64_t unused_id)>;
   virtual bool update(const Change& change) = 0;
 
+  // The lowest id no stored entry has had, read cheaply and without the
+  // lock (the history is only looked at, nothing is made): so that ids a
+  // process draws before its first use of the history repeat none of it.
+  // 1 when there is nothing to read.
+  virtual uint64_t peek_unused_id() const = 0;
+
   // What the user should know about the store (a history that was refused
   // and set aside, a folder it can't be kept in), or nothing.
   virtual std::optional<std::string> problem() const = 0;
@@ -52,8 +58,9 @@ class UndoJournal {
 
   explicit UndoJournal(std::atomic<uint64_t>& next_id) : next_id_(next_id) {}
 
-  // From now on the entries live in `store` (what it holds is read at once;
-  // the id counter moves past every id found there).
+  // From now on the entries live in `store`, read at the journal's first
+  // use (a start that never undoes touches nothing); the id counter moves
+  // past the stored ids at once.
   void attach(std::unique_ptr<UndoStore> store);
 
   // Adds an entry for `record` under `label`, made now, and drops what the
@@ -94,6 +101,7 @@ class UndoJournal {
   std::mutex mutex_;
   std::vector<UndoEntry> entries_;
   std::unique_ptr<UndoStore> store_;
+  bool joined_ = false;  // this process's own entries went into the store
   std::optional<std::string> detached_problem_;  // why the store was let go
 };
 
