@@ -98,9 +98,21 @@ bool UndoHistoryStore::update(const Change& change) {
   return true;
 }
 
+std::optional<UndoHistoryStore::Seen> UndoHistoryStore::look() {
+  auto info = platform::node_info(file_, platform::FollowLinks::No);
+  if (!info) return std::nullopt;
+  return Seen{info->device,       info->inode,       info->size,       info->modified.sec,
+              info->modified.nsec, info->changed.sec, info->changed.nsec};
+}
+
 StoredHistory UndoHistoryStore::read_locked() {
   auto there = platform::node_info(file_, platform::FollowLinks::No);
-  if (!there && there.error().kind == platform::ErrorKind::NotFound) return {};
+  if (!there && there.error().kind == platform::ErrorKind::NotFound) {
+    seen_.reset();
+    return {};
+  }
+  if (auto now = look(); now && seen_ && *now == *seen_) return seen_history_;
+  seen_.reset();
   auto text = platform::read_own_record(file_, kMaxRecordBytes);
   if (!text) {
     set_aside(text.error());
@@ -111,6 +123,9 @@ StoredHistory UndoHistoryStore::read_locked() {
     set_aside(stored.error());
     return {};
   }
+  // Every writer holds the lock: the file looked at now is the one read.
+  seen_ = look();
+  seen_history_ = *stored;
   return std::move(stored).value();
 }
 
@@ -144,7 +159,17 @@ void UndoHistoryStore::write_locked(const std::vector<UndoEntry>& entries, uint6
     }
   }
   OwnRecord record(kWriteKind, join_undo_history(kept, unused_id));
-  if (!record.replace(file_)) note_problem("The undo history couldn't be written to " + file_ + ".");
+  seen_.reset();
+  if (!record.replace(file_)) {
+    note_problem("The undo history couldn't be written to " + file_ + ".");
+    return;
+  }
+  seen_ = look();
+  seen_history_.unused_id = unused_id;
+  seen_history_.entries.clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (stored[i]) seen_history_.entries.push_back(entries[i]);
+  }
 }
 
 }  // namespace tessel

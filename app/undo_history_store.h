@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/undo_history_file.h"
+#include "platform/fs.h"
 #include "core/ops/undo_journal.h"
 
 namespace tessel {
@@ -48,6 +49,17 @@ class UndoHistoryStore : public UndoStore {
 
   std::string folder_, file_, lock_;
   std::vector<UndoEntry> unstored_;  // newest entries too big for the file
+  // The file as last read or written, and what it held: a file that is
+  // still that one (a write always makes a new one) is not read again.
+  struct Seen {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t mtime_sec = 0, mtime_nsec = 0;
+    int64_t ctime_sec = 0, ctime_nsec = 0;  // a change of owner or mode too
+    bool operator==(const Seen&) const = default;
+  };
+  std::optional<Seen> look();
+  std::optional<Seen> seen_;
+  StoredHistory seen_history_;
   bool swept_ = false;               // leftovers of killed writers removed
   mutable std::mutex problem_mutex_;
   std::optional<std::string> problem_;

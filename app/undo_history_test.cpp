@@ -191,6 +191,17 @@ TEST_F(UndoHistoryStoreTest, ADamagedOrForeignHistoryIsSetAsideWithAMessage) {
   }
 }
 
+TEST_F(UndoHistoryStoreTest, AFileMadeWritableToOthersAfterItWasReadIsReadAgainAndRefused) {
+  std::atomic<uint64_t> ids{1};
+  UndoJournal journal(ids);
+  journal.attach(make_undo_history_store());
+  ASSERT_TRUE(journal.push("mine", CreateRecord{dir / "x"}));
+  ASSERT_EQ(journal.list().size(), 1u);
+  chmod(file().c_str(), 0666);
+  EXPECT_TRUE(journal.list().empty());
+  EXPECT_NE(journal.store_problem().value_or("").find("writable by other users"), std::string::npos);
+}
+
 TEST_F(UndoHistoryStoreTest, AFolderOthersCanWriteKeepsTheHistoryInMemory) {
   testing::make_dir(home.state());
   const std::string planted = R"({"format":"tessel-undo-history","version":1,"unused_id":2,"entries":[{"id":1,"label":"n","time":1,"kind":"create","path":"/tmp/x"}]})";
