@@ -42,7 +42,7 @@ function timeBackend(runs, warmup = 0) {
 // window runs each as its own short script.
 async function timeCall(path) {
   const t0 = performance.now();
-  await window.tessel.commands.listDir(path, false);
+  await window.tessel.backend.listDir(path, false);
   return performance.now() - t0;
 }
 

@@ -79,7 +79,7 @@ describe('navigation and history', () => {
     await idle(page);
     const panel = page.locator(`${pane0} .empty`);
     const message = await panel.locator('p').textContent();
-    const direct = await page.evaluate((p) => (window as any).tessel.commands.listDir(p, false).catch((e: string) => e), late);
+    const direct = await page.evaluate((p) => (window as any).tessel.backend.listDir(p, false).catch((e: string) => e), late);
     expect(message).toBe(direct);
     expect(await page.textContent(`${pane0} .info`)).toBe('');
     mkdirSync(late);

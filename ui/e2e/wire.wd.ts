@@ -35,7 +35,7 @@ async function both(path: string, hidden: boolean): Promise<{ page: string; plai
      const bridge = window.webkit.messageHandlers.tessel;
      const args = JSON.stringify({ path, hidden });
      Promise.all([
-       window.tessel.commands.listDir(path, hidden),
+       window.tessel.backend.listDir(path, hidden),
        bridge.postMessage(['list_dir', args]).then(JSON.parse),
        bridge.postMessage(['list_dir_columns', args]).then(JSON.parse),
      ]).then(([page, plain, compact]) => done({
@@ -64,7 +64,7 @@ describe('compact listings through the window bridge', () => {
       `const [path, done] = arguments;
        const bridge = window.webkit.messageHandlers.tessel;
        const why = (p) => p.then(() => 'answered', (e) => String(e && e.message || e));
-       Promise.all([why(window.tessel.commands.listDir(path, true)),
+       Promise.all([why(window.tessel.backend.listDir(path, true)),
                     why(bridge.postMessage(['list_dir', JSON.stringify({ path, hidden: true })]))]).then(done);`,
       [missing],
     );
@@ -110,7 +110,7 @@ describe('compact listings through the window bridge', () => {
     }
     const after = await s.executeAsync(
       `const [path, done] = arguments;
-       window.tessel.commands.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
+       window.tessel.backend.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
       [big],
     );
     expect(after).toBe(17000);
