@@ -4,7 +4,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, usePageRig, type PageRig } from './page_harness';
+import { at, idle, restart, rowNames, runCommand, shown, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -55,7 +55,7 @@ describe('views and states', () => {
   it('shows tiles with a thumbnail in grid view and remembers the view', async () => {
     await restart(page, at([rig.tree]));
     await idle(page);
-    await act(page, 'setView', 'grid');
+    await runCommand(page, 'view.grid');
     expect(await page.isHidden(`${pane0} .colhead`)).toBe(true);
     const img = page.locator(`${pane0} .row.tile img`);
     await expect.poll(() => img.count()).toBe(1);
@@ -84,7 +84,7 @@ describe('views and states', () => {
     await restart(page, at([rig.tree]));
     await idle(page);
     expect(await rowNames(page)).not.toContain('.hidden');
-    await act(page, 'toggleHidden');
+    await runCommand(page, 'view.hidden');
     await idle(page);
     expect(await page.textContent('.notices')).toContain('Showing hidden and system files');
     const cls = await page.locator(`${pane0} .row`, { hasText: '.hidden' }).getAttribute('class');
@@ -133,8 +133,8 @@ describe('the virtual list', () => {
       expect(rows.filter((r) => r.old).length).toBe(first);
       expect(rows.map((r) => r.i)).toEqual(rows.map((_, k) => rows[0].i + k));
       expect(rows.map((r) => r.top)).toEqual(rows.map((r) => `${r.i * 34}px`));
-      const names = await page.evaluate((first) => (window as any).tessel.actions.activeTab().rows.slice(first, first + 3).map((r: any) => r.name), rows[0].i);
-      expect(rows.slice(0, 3).map((r) => r.name)).toEqual(names);
+      // Natural order: row i is "item i.txt".
+      expect(rows.slice(0, 3).map((r) => r.name)).toEqual([0, 1, 2].map((k) => `item ${rows[0].i + k}.txt`));
     }
   });
 
@@ -146,14 +146,14 @@ describe('the virtual list', () => {
     await zeta.click();
     expect(await zeta.evaluate((r) => [(r as any).__mark === true, r.classList.contains('sel')])).toEqual([true, true]);
     // The views share no row elements: tiles and rows never mix.
-    await act(page, 'setView', 'grid');
+    await runCommand(page, 'view.grid');
     expect(await page.locator(`${pane0} .row:not(.tile)`).count()).toBe(0);
-    await act(page, 'setView', 'details');
+    await runCommand(page, 'view.details');
     expect(await page.locator(`${pane0} .row.tile, ${pane0} .row .pic`).count()).toBe(0);
     expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt']);
     await page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^zeta$/ }) }).dblclick();
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(join(rig.tree, 'zeta'));
+    expect(await shown(page)).toBe(join(rig.tree, 'zeta'));
   });
 });
 

@@ -3,7 +3,7 @@ import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, rowNames, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -41,8 +41,7 @@ describe('navigation and history', () => {
     await button('Back (Alt+←)').click();
     await idle(page);
     expect(await button('Forward (Alt+→)').isEnabled()).toBe(true);
-    await act(page, 'openDir', join(rig.tree, 'zeta'));
-    await idle(page);
+    await openFolder(page, join(rig.tree, 'zeta'));
     expect(await button('Forward (Alt+→)').isDisabled()).toBe(true);
     expect((await stored(page)).recent.slice(0, 3)).toEqual([join(rig.tree, 'zeta'), join(rig.tree, 'Sub Folder'), rig.tree]);
   });
@@ -52,10 +51,10 @@ describe('navigation and history', () => {
     // Only folders that opened count, so each one is there.
     for (let i = 0; i < 14; i++) mkdirSync(join(rig.fx.root, 'recents', `x${i}`), { recursive: true });
     for (let i = 0; i < 14; i++) {
-      await act(page, 'openDir', join(rig.tree, 'zeta'));
-      await act(page, 'openDir', join(rig.fx.root, 'recents', `x${i}`));
+      await openFolder(page, join(rig.tree, 'zeta'));
+      await openFolder(page, join(rig.fx.root, 'recents', `x${i}`));
     }
-    await act(page, 'openDir', rig.tree + '/');
+    await openFolder(page, rig.tree + '/');
     const recent: string[] = (await stored(page)).recent;
     expect(recent).toHaveLength(12);
     expect(recent[0]).toBe(rig.tree);
@@ -69,7 +68,15 @@ describe('navigation and history', () => {
     expect(await shown(page)).toBe('pc');
     expect(await button('Up (Backspace)').isDisabled()).toBe(true);
     await page.click(`${pane0} .crumb.pc`);
-    expect((await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.length))).toBe(2);
+    await idle(page);
+    // Two steps back: "This PC", then "/".
+    await button('Back (Alt+←)').click();
+    await idle(page);
+    expect(await shown(page)).toBe('pc');
+    await button('Back (Alt+←)').click();
+    await idle(page);
+    expect(await shown(page)).toBe('/');
+    expect(await button('Back (Alt+←)').isDisabled()).toBe(true);
   });
 
   it('shows a failed load with its message and "Try again"', async () => {
@@ -97,21 +104,21 @@ describe('tabs', () => {
     expect(await tabs.count()).toBe(1);
     expect(await page.locator(`${pane0} .tab-close`).count()).toBe(0);
     await page.click(`${pane0} button[title="New tab (Ctrl+T)"]`);
-    await act(page, 'openDir', join(rig.tree, 'zeta'));
-    await idle(page);
+    await openFolder(page, join(rig.tree, 'zeta'));
     expect(await tabs.count()).toBe(2);
     expect(await page.locator(`${pane0} .tab-close`).count()).toBe(2);
     expect(await page.textContent(`${pane0} .tab.on .label`)).toBe('zeta');
-    await act(page, 'switchTab', '$pane0', 2); // one past the end: the first
+    await runCommand(page, 'tab.next', { pane: 0 }); // one past the end: the first
     expect(await page.textContent(`${pane0} .tab.on .label`)).toBe('tree');
-    await act(page, 'switchTab', '$pane0', -1); // before the first: the last
+    await runCommand(page, 'tab.previous', { pane: 0 }); // before the first: the last
     expect(await page.textContent(`${pane0} .tab.on .label`)).toBe('zeta');
     // Closing the active last tab activates the one before it.
     await page.click(`${pane0} .tab.on .tab-close`);
     expect(await tabs.count()).toBe(1);
     expect(await shown(page)).toBe(rig.tree);
     expect(await page.locator(`${pane0} .tab-close`).count()).toBe(0);
-    await act(page, 'closeTab', '$pane0');
+    // The last tab stays.
+    expect(await runCommand(page, 'tab.close', { pane: 0 })).toBe(false);
     expect(await tabs.count()).toBe(1);
     expect((await stored(page)).panes[0].tabs).toEqual([{ kind: 'dir', path: rig.tree }]);
   });
@@ -162,7 +169,7 @@ describe('typed paths', () => {
     await restart(page, at([rig.tree]));
     await idle(page);
     await typePath(rig.tree + '/');
-    expect(await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.length)).toBe(0);
+    expect(await button('Back (Alt+←)').isDisabled()).toBe(true);
     await page.locator(`${pane0} .crumbs`).click({ position: { x: (await page.locator(`${pane0} .crumbs`).boundingBox())!.width - 12, y: 10 } });
     await page.keyboard.type('/elsewhere');
     await page.keyboard.press('Escape');
