@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page, Route } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { at, idle, restart, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -278,5 +278,46 @@ describe('command line', () => {
     await idle(page);
     expect(await page.textContent('.cmd-prompt')).toBe('This PC>');
     expect(await field().isDisabled()).toBe(true);
+  });
+});
+
+describe('the sidebar following the page', () => {
+  it('moves the sidebar highlight with the active tab', async () => {
+    const home = rig.fx.home;
+    await restart(page, at([home, rig.tree]));
+    await idle(page);
+    const highlighted = () => page.$$eval('.sidebar .side-item.on', (els) => els.map((e) => (e as HTMLElement).dataset.path));
+    await runCommand(page, 'tab.next', { pane: 0 });
+    await idle(page);
+    expect(await highlighted()).not.toContain(home);
+    await runCommand(page, 'tab.previous', { pane: 0 });
+    await idle(page);
+    expect(await highlighted()).toContain(home);
+    await runCommand(page, 'folder.openInNewTab', { pane: 0, target: rig.tree });
+    expect(await highlighted()).not.toContain(home);
+  });
+
+  it('asks for the drives again when the window regains focus and outside known drives', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    // The first answer knows one drive, at the tree; the next one knows "/".
+    let asked = 0;
+    await page.route('**/call/drives', (route) => {
+      asked += 1;
+      const ok = [asked === 1 ? { path: rig.tree, label: 'Tree drive', kind: 'fixed', total: 1000, free: 50 } : { path: '/', label: 'Root', kind: 'fixed', total: 1000, free: 50 }];
+      return answerWith(route, { ok });
+    });
+    try {
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+      await expect.poll(() => page.locator('.side-item', { hasText: 'Tree drive' }).count()).toBe(1);
+      await idle(page);
+      expect(asked).toBe(1);
+      // A folder on no known drive: the page asks again, and takes the answer in.
+      await openFolder(page, rig.fx.root);
+      await expect.poll(() => asked).toBe(2);
+      await expect.poll(() => page.locator('.side-item', { hasText: 'Root' }).count()).toBe(1);
+    } finally {
+      await page.unroute('**/call/drives');
+    }
   });
 });

@@ -253,3 +253,18 @@ describe('notices', () => {
     expect(await focusedIs('input.search-box')).toBe(true);
   });
 });
+
+describe("the engine's context menu", () => {
+  it('is refused on rows, empty list space, the sidebar and the bars', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    const prevented = await page.evaluate(() =>
+      ['.pane[data-pane="0"] .row', '.pane[data-pane="0"] .list', '.sidebar', '.statusbar', '.topbar', '.pathbar'].map((sel) => {
+        const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 });
+        document.querySelector(sel)!.dispatchEvent(e);
+        return [sel, e.defaultPrevented];
+      }),
+    );
+    for (const [sel, was] of prevented) expect(was, String(sel)).toBe(true);
+  });
+});

@@ -27,14 +27,35 @@ interface Tabs {
   selected: string[];
   loaded: boolean;
 }
+// Read from the active pane as drawn: the tab strip (else the one place
+// shown), the path bar, the list's busy mark, and the selected rows, found by
+// scrolling the virtual list from top to bottom.
 const tabsScript = `
-  const pane = window.tessel.actions.activePane();
-  const tab = pane.tabs[pane.active];
-  return { paths: pane.tabs.map(t => t.loc.kind === 'dir' ? t.loc.path : null), active: pane.active,
-           selected: [...tab.sel], loaded: tab.loaded && !tab.loading };`;
+  const done = arguments[arguments.length - 1];
+  const pane = document.querySelector('.pane.active');
+  const bar = pane.querySelector('.pathbar');
+  const here = bar.dataset.kind === 'dir' ? bar.dataset.path : null;
+  const strip = [...pane.querySelectorAll('.tabstrip .tab')];
+  const paths = strip.length > 0 ? strip.map((t) => t.getAttribute('data-drop')) : [here];
+  const active = Math.max(0, strip.findIndex((t) => t.getAttribute('aria-selected') === 'true'));
+  const list = pane.querySelector('.list');
+  const loaded = list.getAttribute('aria-busy') !== 'true' && bar.dataset.kind !== undefined;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  (async () => {
+    const seen = new Set();
+    const kept = list.scrollTop;
+    for (let top = 0; ; top += Math.max(1, list.clientHeight - 40)) {
+      list.scrollTop = top;
+      await frame();
+      for (const r of list.querySelectorAll('.row[aria-selected="true"] .nm')) seen.add(here + '/' + r.textContent);
+      if (top + list.clientHeight >= list.scrollHeight) break;
+    }
+    list.scrollTop = kept;
+    done({ paths, active, selected: [...seen], loaded });
+  })();`;
 
 async function tabs(): Promise<Tabs> {
-  return s.execute(tabsScript);
+  return s.executeAsync(tabsScript);
 }
 
 // Waits until the active pane has `count` tabs and the newest has loaded.
@@ -50,9 +71,7 @@ async function waitForTabs(count: number): Promise<Tabs> {
 
 // Back to one tab, so that each test counts from there.
 async function closeOtherTabs(): Promise<void> {
-  await s.execute(`
-    const pane = window.tessel.actions.activePane();
-    while (pane.tabs.length > 1) window.tessel.actions.closeTab(pane, pane.tabs.length - 1);`);
+  await s.execute(`while (window.tessel.commands.run('tab.close')) {}`);
 }
 
 function showItems(method: string, uris: string[]) {

@@ -177,3 +177,55 @@ describe('typed paths', () => {
     expect(await shown(page)).toBe(rig.tree);
   });
 });
+
+describe('the tab strip', () => {
+  it('makes a second new tab on a second click on "+"', async () => {
+    await restart(page, at([rig.tree], { advanced: true }));
+    await idle(page);
+    const plus = page.locator(`${pane0} .tab-new`);
+    const box1 = await plus.boundingBox();
+    await page.mouse.click(box1!.x + box1!.width / 2, box1!.y + box1!.height / 2);
+    await idle(page);
+    await page.mouse.click(box1!.x + box1!.width / 2, box1!.y + box1!.height / 2);
+    await idle(page);
+    expect(await page.locator(`${pane0} .tab`).count()).toBe(3);
+  });
+
+  it('shows the active tab after a restart and scrolls with the wheel', async () => {
+    const paths = Array.from({ length: 30 }, () => rig.tree);
+    await restart(page, { ...at(paths, { advanced: true }), panes: [{ tabs: paths.map((path) => ({ kind: 'dir', path })), active: 29 }] });
+    await idle(page);
+    const inView = () =>
+      page.evaluate(() => {
+        const strip = document.querySelector('.pane[data-pane="0"] .tab-scroll')!.getBoundingClientRect();
+        const on = document.querySelector('.pane[data-pane="0"] .tab.on')!.getBoundingClientRect();
+        const plus = document.querySelector('.pane[data-pane="0"] .tab-new')!.getBoundingClientRect();
+        return on.left >= strip.left - 1 && on.right <= strip.right + 1 && plus.right <= window.innerWidth;
+      });
+    expect(await inView()).toBe(true);
+    const scroller = page.locator(`${pane0} .tab-scroll`);
+    const before = await scroller.evaluate((s) => s.scrollLeft);
+    expect(before).toBeGreaterThan(0);
+    await scroller.hover();
+    await page.mouse.wheel(0, -300);
+    await expect.poll(() => scroller.evaluate((s) => s.scrollLeft)).toBeLessThan(before);
+  });
+});
+
+describe('typed paths at home', () => {
+  it('expands "~" and "~/…" in a typed path', async () => {
+    mkdirSync(join(rig.fx.home, 'Pictures'), { recursive: true });
+    for (const [typed, want] of [
+      ['~', rig.fx.home],
+      ['~/Pictures', join(rig.fx.home, 'Pictures')],
+    ]) {
+      await restart(page, at([rig.tree]));
+      await idle(page);
+      const bar = (await page.locator(`${pane0} .crumbs`).boundingBox())!;
+      await page.click(`${pane0} .crumbs`, { position: { x: bar.width - 4, y: bar.height / 2 } });
+      await page.fill(`${pane0} .path-field`, typed);
+      await page.press(`${pane0} .path-field`, 'Enter');
+      await expect.poll(() => shown(page)).toBe(want);
+    }
+  });
+});

@@ -11,6 +11,7 @@ let rig: PageRig;
 let page: Page;
 let short: string;
 let jump: string;
+let numbered: string; // 3000 files "item 0000.txt" …
 
 usePageRig(async (started) => {
   rig = started;
@@ -21,6 +22,9 @@ usePageRig(async (started) => {
   jump = join(rig.fx.root, 'jump');
   mkdirSync(jump);
   for (const n of ['apple.txt', 'red.txt', 'report.txt', 'rose.txt', 'zoo.txt']) writeFileSync(join(jump, n), n);
+  numbered = join(rig.fx.root, 'numbered');
+  mkdirSync(numbered);
+  for (let i = 0; i < 3000; i++) writeFileSync(join(numbered, `item ${String(i).padStart(4, '0')}.txt`), '');
 });
 
 const pane0 = '.pane[data-pane="0"]';
@@ -286,5 +290,29 @@ describe('filters', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.statusbar .pill', { hasText: 'Filter:' }).textContent()).toBe('Filter: *.png');
     expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png']);
+  });
+});
+
+describe('filters and the list', () => {
+  it('"Clear filter" clears the status bar\'s filter too', async () => {
+    await restart(page, at([join(rig.tree, 'Sub Folder')], { advanced: true }));
+    await idle(page);
+    await runCommand(page, 'filter.dialog');
+    await page.getByRole('textbox', { name: 'Show only files matching' }).fill('*.nothing');
+    await page.getByRole('button', { name: 'Apply', exact: true }).click();
+    await expect.poll(() => page.textContent('.statusbar')).toContain('Filter: *.nothing');
+    await page.click(`${pane0} .empty button`);
+    await expect.poll(() => page.textContent('.statusbar')).not.toContain('Filter:');
+    expect(await page.textContent('.statusbar')).toContain('1 item');
+  });
+
+  it('shows the first match when the quick filter changes', async () => {
+    await restart(page, at([numbered], { advanced: true }));
+    await idle(page);
+    const list = page.locator(`${pane0} .list`);
+    await expect.poll(() => list.evaluate((l) => ((l.scrollTop = l.scrollHeight), l.scrollTop))).toBeGreaterThan(0);
+    await page.fill(`${pane0} input[aria-label="Quick filter"]`, 'item 1');
+    await expect.poll(() => list.evaluate((l) => l.scrollTop)).toBe(0);
+    expect(await page.locator(`${pane0} .row[data-i="0"] .nm`).textContent()).toBe('item 1000.txt');
   });
 });

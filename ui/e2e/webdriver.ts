@@ -83,6 +83,20 @@ export class Session {
     }
   }
 
+  /**
+   * Clicks the row of a pane named `name` as the pointer would (the row is
+   * scrolled into view first); false when the pane shows no such row.
+   */
+  async clickRow(name: string, pane = 0): Promise<boolean> {
+    const row = await this.execute(
+      `return [...document.querySelectorAll('.pane[data-pane="' + arguments[1] + '"] .row')].find((r) => r.querySelector('.nm')?.textContent === arguments[0]) ?? null;`,
+      [name, pane],
+    );
+    if (!row) return false;
+    await this.send('POST', `/element/${Object.values(row)[0]}/click`, {});
+    return true;
+  }
+
   close(): Promise<any> {
     return this.driver.send('DELETE', `/session/${this.id}`);
   }

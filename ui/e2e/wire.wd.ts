@@ -99,14 +99,22 @@ describe('compact listings through the window bridge', () => {
       await new Promise((r) => setTimeout(r, 1500));
       const shown = await s.executeAsync(
         `const [path, done] = arguments;
+         const bar = document.querySelector('.pane.active .pathbar');
+         const list = document.querySelector('.pane.active .list');
+         const opened = (p) =>
+           new Promise((resolve) => {
+             window.tessel.commands.run('folder.open', { target: p });
+             const look = () => (bar.dataset.path === p && list.getAttribute('aria-busy') === 'false' ? resolve() : setTimeout(look, 50));
+             look();
+           });
          (async () => {
-           await window.tessel.actions.openDir('/');
-           await window.tessel.actions.openDir(path);
-           return window.tessel.actions.activeTab().rows.length;
+           await opened('/');
+           await opened(path);
+           return document.querySelector('.pane.active .info').textContent;
          })().then(done, (e) => done('error: ' + e));`,
         [big],
       );
-      expect(shown).toBe(17000);
+      expect(shown).toBe('17,000 items');
     }
     const after = await s.executeAsync(
       `const [path, done] = arguments;
