@@ -77,6 +77,20 @@ export function usePageRig(ready: (rig: PageRig) => void | Promise<void>): void 
 /** The row of a pane whose name is exactly `name`. */
 export const rowOf = (page: Page, name: string, pane = 0) => page.locator(`.pane[data-pane="${pane}"] .row:has(.nm:text-is("${name}"))`);
 
+/**
+ * A second page of the rig's browser on a fake clock, open on the served
+ * page: a test pauses the clock (`clock.pauseAt`) and moves it (`runFor`),
+ * so what waits on the page's own timers, or must not happen in a while,
+ * takes no real time. The caller closes it.
+ */
+export async function clockedPage(page: Page): Promise<Page> {
+  const timed = await page.context().newPage();
+  await timed.clock.install();
+  await timed.goto(new URL(page.url()).origin + '/');
+  await timed.waitForSelector('#app[data-ready="true"]');
+  return timed;
+}
+
 /** Reloads the page on the given stored settings (none: a first start). */
 export async function restart(page: Page, settings: Record<string, unknown> | null, query = ''): Promise<void> {
   await page.evaluate(

@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { at, idle, openFolder, restart, rowNames, rowOf, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { at, clockedPage, idle, openFolder, restart, rowNames, rowOf, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -170,11 +170,9 @@ describe('keys', () => {
   it('jumps by typed prefix, and a pause starts a fresh search that wraps around', async () => {
     // A page of its own on a paused clock: a pause is time moved on, not slept.
     const main = page;
-    const timed = await page.context().newPage();
+    const timed = await clockedPage(main);
     page = timed;
     try {
-      await timed.clock.install();
-      await timed.goto(new URL(main.url()).origin + '/');
       await restart(timed, at([jump]));
       await idle(timed);
       await timed.clock.pauseAt(Date.now() + 60_000);
