@@ -8,6 +8,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { at, idle, restart, usePageRig, type PageRig } from './page_harness';
 import { PNG } from './support';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
@@ -31,9 +32,7 @@ usePageRig(async (started) => {
   pics = join(rig.fx.root, 'pics');
   mkdirSync(pics);
   for (let i = 0; i < 30; i++) writeFileSync(join(pics, `p${i}.png`), PNG);
-  many = join(rig.fx.root, 'many');
-  mkdirSync(many);
-  for (let i = 0; i < 300; i++) writeFileSync(join(many, `item ${String(i).padStart(3, '0')}.txt`), '');
+  many = makeFlatFolder(join(rig.fx.root, 'many'), { files: 300, name: (i) => `item ${String(i).padStart(3, '0')}.txt` });
 });
 
 async function size(width: number, height: number): Promise<void> {

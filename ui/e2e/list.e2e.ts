@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { at, idle, restart, rowNames, runCommand, shown, usePageRig, type PageRig } from './page_harness';
 import { PNG } from './support';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
@@ -16,12 +17,8 @@ let odd: string; // names with edge spaces, a long one, links
 usePageRig(async (started) => {
   rig = started;
   page = rig.page;
-  many = join(rig.fx.root, 'many');
-  mkdirSync(many);
-  for (let i = 0; i < 2000; i++) writeFileSync(join(many, `item ${i}.txt`), '');
-  pics = join(rig.fx.root, 'pics');
-  mkdirSync(pics);
-  for (let i = 0; i < 200; i++) writeFileSync(join(pics, `pic ${String(i).padStart(3, '0')}.png`), PNG);
+  many = makeFlatFolder(join(rig.fx.root, 'many'), { files: 2000, name: (i) => `item ${i}.txt` });
+  pics = makeFlatFolder(join(rig.fx.root, 'pics'), { files: 200, name: (i) => `pic ${String(i).padStart(3, '0')}.png`, content: PNG });
   odd = join(rig.fx.root, 'odd');
   mkdirSync(odd);
   writeFileSync(join(odd, '  lead.txt'), 'x');

@@ -5,11 +5,12 @@
 // panes in the window at its default size, and the order of names under the
 // C locale (collation and numbers never follow a C/POSIX process locale).
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, type Fixture } from './support';
 import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let fx: Fixture;
 let driver: Driver;
@@ -19,9 +20,7 @@ let thousand: string;
 beforeAll(async () => {
   fx = makeFixture();
   for (const name of ['beta.txt', 'Alpha.txt', 'apple.txt', 'Zed.txt']) writeFileSync(join(fx.folder, name), 'x');
-  thousand = join(fx.root, 'thousand');
-  mkdirSync(thousand);
-  for (let i = 0; i < 1200; i++) writeFileSync(join(thousand, `f${i}`), '');
+  thousand = makeFlatFolder(join(fx.root, 'thousand'), { files: 1200, name: (i) => `f${i}` });
   Object.assign(fx.env, { LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', LANGUAGE: undefined });
   ({ driver, s } = await openWindow(fx.env, fx.folder));
 });

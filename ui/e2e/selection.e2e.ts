@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { at, clockedPage, idle, openFolder, restart, rowNames, rowOf, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
@@ -22,9 +23,7 @@ usePageRig(async (started) => {
   jump = join(rig.fx.root, 'jump');
   mkdirSync(jump);
   for (const n of ['apple.txt', 'red.txt', 'report.txt', 'rose.txt', 'zoo.txt']) writeFileSync(join(jump, n), n);
-  numbered = join(rig.fx.root, 'numbered');
-  mkdirSync(numbered);
-  for (let i = 0; i < 3000; i++) writeFileSync(join(numbered, `item ${String(i).padStart(4, '0')}.txt`), '');
+  numbered = makeFlatFolder(join(rig.fx.root, 'numbered'), { files: 3000, name: (i) => `item ${String(i).padStart(4, '0')}.txt` });
 });
 
 const pane0 = '.pane[data-pane="0"]';

@@ -3,12 +3,12 @@
 // the plain answer,
 // which a plain list_dir call still gets. Answers of megabytes leave the
 // window working.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeOddFolder } from './odd_folder';
 import { makeFixture, type Fixture } from './support';
 import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let fx: Fixture;
 let driver: Driver;
@@ -75,9 +75,7 @@ describe('compact listings through the window bridge', () => {
   it('takes answers of megabytes and goes on working', async () => {
     // Once, replies of a few megabytes crashed the window's process when
     // they were freed.
-    const big = join(fx.root, 'big');
-    mkdirSync(big);
-    for (let i = 0; i < 17000; i++) writeFileSync(join(big, `entry number ${i}.txt`), '');
+    const big = makeFlatFolder(join(fx.root, 'big'), { files: 17000, name: (i) => `entry number ${i}.txt` });
     const sizes = await s.executeAsync(
       `const [path, done] = arguments;
        const bridge = window.webkit.messageHandlers.tessel;
