@@ -267,9 +267,11 @@ describe('preview pane', () => {
       await page.keyboard.press('ArrowDown');
       await page.clock.runFor(1000);
       // A call of its own after the clock moved: any read asked for before
-      // it would be noted before it.
+      // it would be noted before it. (The sidebar's own refreshes of the
+      // drives and places may come on the moved clock; they are not the pane's.)
       await page.evaluate(() => (window as any).tessel.callBackend('places', {}));
-      expect(calls).toEqual(['places']);
+      expect(calls).toContain('places');
+      expect(calls.filter((c) => c !== 'drives' && c !== 'places')).toEqual([]);
       await page.keyboard.press('Alt+P');
       await page.clock.runFor(1000);
       await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
