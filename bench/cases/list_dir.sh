@@ -1,10 +1,6 @@
 # Listing a folder of 100,000 entries, against find -printf with the same facts.
 list="$work/list-100k"
-if [ ! -f "$list/.complete" ]; then
-  rm -rf "$list" && mkdir -p "$list"
-  (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
-  touch "$list/.complete"
-fi
+node ui/e2e/data_maker.mjs flat "$list" 95000 5000
 # Both list the same entries.
 entries=$("$bin" call list_dir "{\"path\":\"$list\",\"hidden\":true}" | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')
 peer_entries=$(find "$list" -mindepth 1 -maxdepth 1 | wc -l)

@@ -6,12 +6,11 @@
 # scrolling (aim: no frame over 50 ms; in the window, sampled over its first
 # frames, which Xvfb draws in software).
 list="$work/list-100k"
-if [ ! -f "$list/.complete" ]; then
-  rm -rf "$list" && mkdir -p "$list"
-  (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
-  touch "$list/.complete"
-fi
-PAGE_RUNS="${PAGE_RUNS:-7}" node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
+node ui/e2e/data_maker.mjs flat "$list" 95000 5000
+# The window door needs a display of its own.
+xvfb=()
+command -v Xvfb >/dev/null && xvfb=(scripts/with_xvfb.sh)
+PAGE_RUNS="${PAGE_RUNS:-7}" "${xvfb[@]}" node bench/page/page_list.mjs "$bin" "$list" "$work" >"$work/page_list.json"
 python3 - "$work/page_list.json" <<'PY'
 import json, sys
 doors = json.load(open(sys.argv[1]))

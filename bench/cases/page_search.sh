@@ -2,11 +2,7 @@
 # tab: the time to the first rows drawn, the time to the last result, and the
 # frame times while results arrive (aim: no frame over 50 ms).
 list="$work/list-100k"
-if [ ! -f "$list/.complete" ]; then
-  rm -rf "$list" && mkdir -p "$list"
-  (cd "$list" && seq -f 'file-%06g.txt' 1 95000 | xargs touch && seq -f 'dir-%05g' 1 5000 | xargs mkdir)
-  touch "$list/.complete"
-fi
+node ui/e2e/data_maker.mjs flat "$list" 95000 5000
 node bench/page/page_search.mjs "$bin" "$list" "$work" >"$work/page_search.json"
 python3 - "$work/page_search.json" <<'PY'
 import json, sys

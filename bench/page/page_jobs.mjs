@@ -3,14 +3,20 @@
 // and how many progress events the panel took. Prints one JSON object.
 // Usage: node page_jobs.mjs TESSEL_BIN SOURCE_FOLDER WORK_DIR
 import { mkdtempSync, rmSync } from 'node:fs';
-import { join } from 'node:path';
-import { openServePage } from './serve_page.mjs';
+import { basename, dirname, join } from 'node:path';
+import { openFolder, openServePage } from './serve_page.mjs';
 
 const [bin, source, work] = process.argv.slice(2);
 const dest = mkdtempSync(join(work, 'page-jobs-dest-'));
 const { page, close } = await openServePage(bin, work, dest);
 try {
-  const result = await page.evaluate(async ([src, to]) => {
+  // The source copied as a user does: selected, Ctrl+C, then pasted in the
+  // destination (below, once the frames are being timed).
+  await openFolder(page, dirname(source));
+  await page.locator('.pane[data-pane="0"] .row').filter({ has: page.locator(`.nm:text-is("${basename(source)}")`) }).click();
+  await page.keyboard.press('Control+c');
+  await openFolder(page, dest);
+  const result = await page.evaluate(async () => {
     const t = window.tessel;
     let events = 0;
     t.onBackendEvent('job', () => (events += 1));
@@ -21,7 +27,7 @@ try {
     t.onBackendEvent('job', (e) => {
       if (e.state === 'done' || e.state === 'error' || e.state === 'cancelled') finished = true;
     });
-    await t.actions.queueTransfer('copy', [src], to);
+    t.commands.run('clipboard.paste');
     await new Promise((done) => {
       let last = performance.now();
       const tick = (now) => {
@@ -43,7 +49,7 @@ try {
       frameP95Ms: sorted[Math.floor(sorted.length * 0.95)] ?? 0,
       frameMeanMs: frames.reduce((a, b) => a + b, 0) / Math.max(1, frames.length),
     };
-  }, [source, dest]);
+  });
   console.log(JSON.stringify(result));
 } finally {
   await close();

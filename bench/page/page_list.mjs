@@ -42,17 +42,30 @@ function timeBackend(runs, warmup = 0) {
 // window runs each as its own short script.
 async function timeCall(path) {
   const t0 = performance.now();
-  await window.tessel.commands.listDir(path, false);
+  await window.tessel.backend.listDir(path, false);
   return performance.now() - t0;
 }
 
 async function timeNavigation(path) {
-  const t = window.tessel;
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  await t.actions.openDir('/');
+  // A folder opened through the registry, done once the pane shows it loaded.
+  const open = (target) =>
+    new Promise((resolve) => {
+      const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
+      const list = document.querySelector('.pane[data-pane="0"] .list');
+      const shown = () => bar.dataset.path === target && list.getAttribute('aria-busy') === 'false';
+      const watch = new MutationObserver(() => {
+        if (!shown()) return;
+        watch.disconnect();
+        resolve();
+      });
+      watch.observe(list, { attributes: true, attributeFilter: ['aria-busy'] });
+      window.tessel.commands.run('folder.open', { pane: 0, target });
+    });
+  await open('/');
   await frame();
   const t0 = performance.now();
-  await t.actions.openDir(path);
+  await open(path);
   await frame();
   const drawn = performance.now();
   if (document.querySelectorAll('.pane[data-pane="0"] .row').length === 0) throw new Error('no rows drawn');
@@ -80,7 +93,8 @@ async function scrollFrames(maxFrames) {
     });
   });
   const lastRow = [...document.querySelectorAll('.pane[data-pane="0"] .row')].map((r) => Number(r.dataset.i)).sort((a, b) => b - a)[0];
-  return { rows: window.tessel.actions.activeTab().rows.length, lastRow, frames };
+  const rows = Number(document.querySelector('.pane[data-pane="0"] .info').textContent.replace(/\D/g, ''));
+  return { rows, lastRow, frames };
 }
 
 // `run(fn, args)` runs a page function in one front door.

@@ -7,9 +7,18 @@ import { openServePage } from './serve_page.mjs';
 const [bin, folder, work] = process.argv.slice(2);
 const { page, close } = await openServePage(bin, work, folder);
 try {
+  // The search box never limits a search and the backend stops at 20,000
+  // results: the bench asks for all of them on the wire.
+  await page.route('**/call/search_start', (route) => {
+    const args = route.request().postDataJSON();
+    route.continue({ postData: JSON.stringify({ ...args, opts: { ...args.opts, max_results: 200000 } }) });
+  });
+  await page.fill('input.search-box', '*');
   const result = await page.evaluate(async () => {
-    const t = window.tessel;
-    const tab = () => t.actions.activeTab();
+    const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
+    const searching = () => bar.dataset.kind === 'search';
+    // A search tab's crumb ends in " …" while results still come.
+    const finished = () => searching() && !bar.querySelector('.crumb.search')?.textContent.endsWith(' …');
     const rows = () => document.querySelectorAll('.pane[data-pane="0"] .row').length;
     const frames = [];
     let first = null;
@@ -20,19 +29,19 @@ try {
       const tick = (now) => {
         frames.push(now - last);
         last = now;
-        if (first === null && tab().kind === 'search' && rows() > 0) first = now - t0;
-        if (tab().kind === 'search' && tab().searchId !== null && !tab().searching) {
+        if (first === null && searching() && rows() > 0) first = now - t0;
+        if (finished()) {
           done = now - t0;
           return resolve();
         }
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
-      void t.actions.startSearch('*', t.page.panes[0], 200000);
+      window.tessel.commands.run('search.start');
     });
     const sorted = [...frames].sort((a, b) => a - b);
     return {
-      results: tab().rows.length,
+      results: Number(document.querySelector('.pane[data-pane="0"] .info').textContent.replace(/\D/g, '')),
       firstRowsMs: first,
       doneMs: done,
       frames: frames.length,

@@ -59,3 +59,16 @@ export async function openServePage(bin, work, start = '/') {
     throw err;
   }
 }
+
+/**
+ * Opens a folder in the first pane through the page's command registry and
+ * waits until the pane shows it, loaded (its list no longer busy).
+ */
+export async function openFolder(page, path) {
+  await page.evaluate((target) => window.tessel.commands.run('folder.open', { pane: 0, target }), path);
+  await page.waitForFunction((target) => {
+    const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
+    const list = document.querySelector('.pane[data-pane="0"] .list');
+    return bar?.dataset.path === target && list?.getAttribute('aria-busy') === 'false';
+  }, path);
+}

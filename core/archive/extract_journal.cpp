@@ -94,20 +94,16 @@ ExtractJournal::~ExtractJournal() = default;
 void ExtractJournal::placing() { record_.append(kPlacing); }
 
 void recover_extracts(const std::vector<std::string>& folders) {
-  for (const auto& record : dead_records(kKind)) {
-    auto recorded = parse(record.text);
-    if (recorded) {
-      if (auto why = untrusted(*recorded)) {
-        discard_record(record.path, "it holds " + *why);
-        continue;
-      }
-      if (!folders.empty() && std::find(folders.begin(), folders.end(), recorded->dest) == folders.end()) continue;
-    }
-    auto claimed = claim_record(record, kKind);
-    if (!claimed) continue;
-    if (recorded) repair(*recorded);
-    (void)platform::remove_file(*claimed);
-  }
+  recover_records(
+      kKind, parse,
+      [&](const std::optional<Recorded>& recorded) {
+        using Do = RecordVerdict::Do;
+        if (!recorded) return RecordVerdict{};
+        if (auto why = untrusted(*recorded)) return RecordVerdict{Do::Discard, "it holds " + *why};
+        const bool ours = folders.empty() || std::find(folders.begin(), folders.end(), recorded->dest) != folders.end();
+        return ours ? RecordVerdict{} : RecordVerdict{Do::Leave, {}};
+      },
+      [](const Recorded& recorded) { repair(recorded); });
 }
 
 }  // namespace tessel

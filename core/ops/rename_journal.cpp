@@ -135,20 +135,15 @@ RenameJournal::~RenameJournal() = default;
 void RenameJournal::first_pass_done() { record_.append(kSecondPass); }
 
 void recover_renames(const std::vector<std::string>& folders) {
-  for (const auto& record : dead_records(kKind)) {
-    auto recorded = parse(record.text);
-    if (recorded) {
-      if (auto why = untrusted(*recorded)) {
-        discard_record(record.path, "it holds " + *why);
-        continue;
-      }
-      if (!touches(*recorded, folders)) continue;
-    }
-    auto claimed = claim_record(record, kKind);
-    if (!claimed) continue;
-    if (recorded) repair(*recorded);
-    (void)platform::remove_file(*claimed);
-  }
+  recover_records(
+      kKind, parse,
+      [&](const std::optional<Recorded>& recorded) {
+        using Do = RecordVerdict::Do;
+        if (!recorded) return RecordVerdict{};
+        if (auto why = untrusted(*recorded)) return RecordVerdict{Do::Discard, "it holds " + *why};
+        return touches(*recorded, folders) ? RecordVerdict{} : RecordVerdict{Do::Leave, {}};
+      },
+      [](const Recorded& recorded) { repair(recorded); });
 }
 
 }  // namespace tessel

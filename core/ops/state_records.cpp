@@ -111,6 +111,8 @@ void discard_record(const std::string& path, const std::string& why) {
   (void)platform::remove_file(path);
 }
 
+void remove_record(const std::string& path) { (void)platform::remove_file(path); }
+
 void put_field(std::string& out, const std::string& value) {
   out += std::to_string(value.size());
   out += ':';

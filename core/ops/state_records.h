@@ -71,6 +71,41 @@ std::optional<std::string> claim_record(const DeadRecord& record, const std::str
 // Removes a record that is not what this program writes, with a note.
 void discard_record(const std::string& path, const std::string& why);
 
+// Removes a claimed record once what it names is put right.
+void remove_record(const std::string& path);
+
+// What recovery does with a dead record it read: acts on it, leaves it for
+// a later start (its work is not this start's to put right), or removes it
+// unread because it holds what this program never writes (`why`).
+struct RecordVerdict {
+  enum class Do { Act, Leave, Discard };
+  Do what = Do::Act;
+  std::string why;
+};
+
+// The recovery of one kind of record: each dead record of `kind` is parsed
+// (`parse` answers an optional record, empty when the text is not one) and
+// judged (`judge` is given that answer); one to act on is claimed first, so
+// that no other process acts on it too, then `repair` puts right what a
+// parsed record names, and the record is removed. A record that did not
+// parse is claimed and removed all the same.
+template <class Parse, class Judge, class Repair>
+void recover_records(const std::string& kind, Parse parse, Judge judge, Repair repair) {
+  for (const auto& record : dead_records(kind)) {
+    auto recorded = parse(record.text);
+    const RecordVerdict verdict = judge(recorded);
+    if (verdict.what == RecordVerdict::Do::Discard) {
+      discard_record(record.path, verdict.why);
+      continue;
+    }
+    if (verdict.what == RecordVerdict::Do::Leave) continue;
+    auto claimed = claim_record(record, kind);
+    if (!claimed) continue;
+    if (recorded) repair(*recorded);
+    remove_record(*claimed);
+  }
+}
+
 // A path as a record field: its length, ":", the bytes and "\n".
 void put_field(std::string& out, const std::string& value);
 // The next field at `at` (moved past it); nothing when malformed.

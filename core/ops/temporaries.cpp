@@ -62,21 +62,21 @@ void remove_copies(const std::string& folder, const std::string& prefix) {
 }  // namespace
 
 void recover_temporaries() {
-  for (const auto& record : dead_records(kKind)) {
-    auto recorded = parse(record.text);
-    // The names carry the process id alone: while another process has that
-    // id, copies under them may be its own, so they wait for a later start.
-    if (recorded && platform::pid_in_use(recorded->pid)) continue;
-    auto claimed = claim_record(record, kKind);
-    if (!claimed) continue;
-    if (recorded) {
-      // Only folders named as the copy names them: absolute, without "..".
-      for (const auto& folder : recorded->folders) {
-        if (folder == "/" || is_plain_absolute(folder)) remove_copies(folder, recorded->prefix);
-      }
-    }
-    (void)platform::remove_file(*claimed);
-  }
+  recover_records(
+      kKind, parse,
+      [](const std::optional<Recorded>& recorded) {
+        // The names carry the process id alone: while another process has
+        // that id, copies under them may be its own, so they wait for a
+        // later start.
+        const bool in_use = recorded && platform::pid_in_use(recorded->pid);
+        return in_use ? RecordVerdict{RecordVerdict::Do::Leave, {}} : RecordVerdict{};
+      },
+      [](const Recorded& recorded) {
+        // Only folders named as the copy names them: absolute, without "..".
+        for (const auto& folder : recorded.folders) {
+          if (folder == "/" || is_plain_absolute(folder)) remove_copies(folder, recorded.prefix);
+        }
+      });
 }
 
 }  // namespace tessel

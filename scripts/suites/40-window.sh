@@ -3,21 +3,13 @@
 # Last line: "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-source ui/scripts/vitest-suite.sh
 
-display_file=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-  echo "Xvfb did not start"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+scripts/with_xvfb.sh bash -c 'source ui/scripts/vitest-suite.sh; run_vitest vitest.window.config.ts' 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+if ! grep -qE '^[0-9]+ passed, [0-9]+ failed$' "$log"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$display_file")"
-unset WAYLAND_DISPLAY
-run_vitest vitest.window.config.ts
+exit "$rc"

@@ -23,9 +23,7 @@ check() {
 }
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -106,38 +104,24 @@ check "the metainfo launches the desktop entry" grep -q "<launchable type=\"desk
   "$root/usr/share/metainfo/$app.metainfo.xml"
 
 # --- The window, on a private display and session bus -------------------------
-display_file="$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
+# The accessibility bus would start services of its own on the private bus.
+export NO_AT_BRIDGE=1
+# The private bus starts the unpacked program through the package's own
+# service files, as an installed one would be started.
+mkdir -p "$work/share/dbus-1/services"
+for f in "$services"/*.service; do
+  sed "s|^Exec=/usr/bin/tessel|Exec=$root/usr/bin/tessel|" "$f" >"$work/share/dbus-1/services/$(basename "$f")"
 done
-if [ ! -s "$display_file" ]; then
-  echo "Xvfb did not start"
+export XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+scripts/with_xvfb.sh dbus-run-session -- bash -c 'source ui/scripts/vitest-suite.sh; run_vitest vitest.desktop.config.ts' \
+  2>&1 | tee "$work/window.log"
+counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/window.log" | tail -n 1)
+if [ -z "$counts" ]; then
   failed=$((failed + 1))
 else
-  export DISPLAY=":$(head -n 1 "$display_file")"
-  unset WAYLAND_DISPLAY
-  # The accessibility bus would start services of its own on the private bus.
-  export NO_AT_BRIDGE=1
-  # The private bus starts the unpacked program through the package's own
-  # service files, as an installed one would be started.
-  mkdir -p "$work/share/dbus-1/services"
-  for f in "$services"/*.service; do
-    sed "s|^Exec=/usr/bin/tessel|Exec=$root/usr/bin/tessel|" "$f" >"$work/share/dbus-1/services/$(basename "$f")"
-  done
-  export XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
-  dbus-run-session -- bash -c 'source ui/scripts/vitest-suite.sh; run_vitest vitest.desktop.config.ts' \
-    2>&1 | tee "$work/window.log"
-  counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/window.log" | tail -n 1)
-  if [ -z "$counts" ]; then
-    failed=$((failed + 1))
-  else
-    passed=$((passed + ${counts%% passed*}))
-    f=${counts#*, }
-    failed=$((failed + ${f%% failed}))
-  fi
+  passed=$((passed + ${counts%% passed*}))
+  f=${counts#*, }
+  failed=$((failed + ${f%% failed}))
 fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page, Route } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { act, at, idle, restart, stored, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -85,7 +85,7 @@ describe('sidebar', () => {
     expect(await sections()).toEqual(['This PC']);
     await page.locator('.side-item', { hasText: 'This PC' }).click();
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.kind)).toBe('pc');
+    expect(await shown(page)).toBe('pc');
   });
 
   it('numbers nine favorites, adds a tenth without a hint and removes it again', async () => {
@@ -108,18 +108,18 @@ describe('sidebar', () => {
     await page.focus(`${pane0} .list`);
     await page.keyboard.press('Control+2');
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(favs[1]);
+    expect(await shown(page)).toBe(favs[1]);
     expect(await page.locator('.side-item.on .side-label').allTextContents()).toEqual(['fav2', 'fav2']);
     expect(await labels('Recent')).toEqual(['fav2']);
     // No fifth favorite: nothing happens.
     await page.keyboard.press('Control+5');
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(favs[1]);
+    expect(await shown(page)).toBe(favs[1]);
     await page.locator('.side-sec').filter({ hasText: 'Favorites' }).locator('.side-item', { hasText: 'fav3' }).click();
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(favs[2]);
+    expect(await shown(page)).toBe(favs[2]);
     await page.locator('.side-sec').filter({ hasText: 'Favorites' }).locator('.side-item', { hasText: 'fav1' }).click({ button: 'middle' });
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.page.panes[0].tabs.map((t: any) => t.loc.path))).toEqual([favs[2], favs[0]]);
+    expect(await page.locator(`${pane0} .tab`).evaluateAll((els) => els.map((e) => e.getAttribute('title')))).toEqual([favs[2], favs[0]]);
   });
 
   it('offers the item menu, with the other pane only in dual mode', async () => {
@@ -133,7 +133,7 @@ describe('sidebar', () => {
     expect(await page.locator('.menu-label').allTextContents()).toEqual(['Open', 'Open in new tab', 'Open in other pane', 'Remove from favorites', 'Open in file manager']);
     await page.locator('.menu-item', { hasText: 'Open in other pane' }).click();
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.page.panes[1].tabs[0].loc.path)).toBe(favs[0]);
+    expect(await shown(page, 1)).toBe(favs[0]);
     await page.locator('.side-sec').filter({ hasText: 'Quick access' }).locator('.side-item', { hasText: 'Home' }).click({ button: 'right' });
     await page.locator('.menu-item', { hasText: 'Add to favorites' }).click();
     expect((await stored(page)).favorites).toEqual([favs[0], rig.fx.home]);
@@ -141,10 +141,10 @@ describe('sidebar', () => {
 
   it('counts a favorite in another letter case on a Windows-style path as the same', async () => {
     await openTree({ favorites: ['C:\\Users\\Ann\\Docs', '/data/A'] });
-    await act(page, 'toggleFavorite', 'c:\\users\\ann\\DOCS');
+    await runCommand(page, 'favorites.toggle', { target: 'c:\\users\\ann\\DOCS' });
     expect(await lastNotice()).toBe('Removed DOCS from favorites');
     // Forward-slash paths differ by case.
-    await act(page, 'toggleFavorite', '/data/a');
+    await runCommand(page, 'favorites.toggle', { target: '/data/a' });
     expect(await lastNotice()).toBe('Added a to favorites (Ctrl+2)');
     expect((await stored(page)).favorites).toEqual(['/data/A', '/data/a']);
   });
@@ -162,16 +162,17 @@ describe('status bar', () => {
     expect(await page.textContent('.st-sel')).toBe('1 item selected');
     await page.keyboard.press('Escape');
     expect(await page.locator('.st-sel').count()).toBe(0);
-    await page.evaluate(() => {
-      const t = (window as any).tessel;
-      t.actions.activeTab().filter = '*.png';
-      t.page.clipboard = { cut: true, paths: ['/x/a', '/x/b'] };
-      t.page.jobs.set(1, { state: 'queued' });
-      t.page.jobs.set(2, { state: 'queued' });
-      t.page.jobs.set(3, { state: 'running' });
-      t.page.jobs.set(4, { state: 'done' });
-    });
-    await act(page, 'toggleHidden');
+    // Two rows cut, a filter, hidden files shown, and jobs heard of.
+    await page.locator(`${pane0} .row:has(.nm:text-is("file2.txt"))`).click();
+    await page.locator(`${pane0} .row:has(.nm:text-is("File1.TXT"))`).click({ modifiers: ['Control'] });
+    await page.keyboard.press('Control+x');
+    await runCommand(page, 'filter.dialog');
+    await page.getByRole('textbox', { name: 'Show only files matching' }).fill('*.png');
+    await page.getByRole('button', { name: 'Apply' }).click();
+    for (const [id, state] of [[1, 'queued'], [2, 'queued'], [3, 'running'], [4, 'done']] as const) {
+      await page.evaluate((p) => (window as any).tessel.callBackend('test_emit', { channel: 'job', payload: JSON.stringify(p) }), { id: 900 + id, state });
+    }
+    await page.getByTitle('Show hidden files (Ctrl+H)', { exact: true }).click();
     await idle(page);
     expect(await page.$$eval('.statusbar .pill', (els) => els.map((e) => e.textContent))).toEqual(['Filter: *.png', 'Hidden files shown', 'Cut: 2 items']);
     expect(await page.textContent('.st-jobs')).toBe('3 jobs running');
@@ -180,7 +181,7 @@ describe('status bar', () => {
 
   it('counts drives on This PC without free space, and names the mode', async () => {
     await openTree({ advanced: true });
-    await act(page, 'navigate', '$pane0', { kind: 'pc' });
+    await page.locator(`${pane0} .crumb.pc`).click();
     await idle(page);
     expect(await page.textContent('.st-count')).toBe('2 items');
     expect(await page.locator('.st-free').count()).toBe(0);
@@ -219,18 +220,18 @@ describe('command bar', () => {
     expect(await page.locator('.mode-switch').getAttribute('title')).toBe('Simple / Advanced (F10)');
     expect(await page.getByRole('button', { name: 'Keyboard shortcuts' }).getAttribute('title')).toBe('Keyboard shortcuts (F1)');
     expect(await page.getAttribute('input.search-box', 'placeholder')).toBe('Filter this folder · Enter searches all subfolders');
-    await act(page, 'setAdvanced', true);
+    await runCommand(page, 'mode.toggle');
     expect(await cmd('Terminal').isVisible()).toBe(true);
     expect(await cmd('Dual pane').getAttribute('class')).toContain('on');
     await cmd('Dual pane').click();
-    expect(await page.evaluate(() => (window as any).tessel.page.settings.dual)).toBe(false);
+    expect((await stored(page)).dual).toBe(false);
     expect(await cmd('Dual pane').getAttribute('class')).not.toContain('on');
   });
 
   it('switches the view and hidden files; F10 switches the mode', async () => {
     await openTree();
     await page.getByTitle('Thumbnails', { exact: true }).click();
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().view)).toBe('grid');
+    expect(await page.locator(`${pane0} .list`).getAttribute('class')).toContain('grid');
     expect(await page.getByTitle('Thumbnails', { exact: true }).getAttribute('class')).toContain('on');
     await page.getByTitle('Details', { exact: true }).click();
     await page.getByTitle('Show hidden files (Ctrl+H)', { exact: true }).click();
@@ -273,9 +274,50 @@ describe('command line', () => {
 
   it('reads This PC and is disabled where no folder is shown', async () => {
     await openTree({ advanced: true });
-    await act(page, 'navigate', '$pane0', { kind: 'pc' });
+    await page.locator(`${pane0} .crumb.pc`).click();
     await idle(page);
     expect(await page.textContent('.cmd-prompt')).toBe('This PC>');
     expect(await field().isDisabled()).toBe(true);
+  });
+});
+
+describe('the sidebar following the page', () => {
+  it('moves the sidebar highlight with the active tab', async () => {
+    const home = rig.fx.home;
+    await restart(page, at([home, rig.tree]));
+    await idle(page);
+    const highlighted = () => page.$$eval('.sidebar .side-item.on', (els) => els.map((e) => (e as HTMLElement).dataset.path));
+    await runCommand(page, 'tab.next', { pane: 0 });
+    await idle(page);
+    expect(await highlighted()).not.toContain(home);
+    await runCommand(page, 'tab.previous', { pane: 0 });
+    await idle(page);
+    expect(await highlighted()).toContain(home);
+    await runCommand(page, 'folder.openInNewTab', { pane: 0, target: rig.tree });
+    expect(await highlighted()).not.toContain(home);
+  });
+
+  it('asks for the drives again when the window regains focus and outside known drives', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    // The first answer knows one drive, at the tree; the next one knows "/".
+    let asked = 0;
+    await page.route('**/call/drives', (route) => {
+      asked += 1;
+      const ok = [asked === 1 ? { path: rig.tree, label: 'Tree drive', kind: 'fixed', total: 1000, free: 50 } : { path: '/', label: 'Root', kind: 'fixed', total: 1000, free: 50 }];
+      return answerWith(route, { ok });
+    });
+    try {
+      await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+      await expect.poll(() => page.locator('.side-item', { hasText: 'Tree drive' }).count()).toBe(1);
+      await idle(page);
+      expect(asked).toBe(1);
+      // A folder on no known drive: the page asks again, and takes the answer in.
+      await openFolder(page, rig.fx.root);
+      await expect.poll(() => asked).toBe(2);
+      await expect.poll(() => page.locator('.side-item', { hasText: 'Root' }).count()).toBe(1);
+    } finally {
+      await page.unroute('**/call/drives');
+    }
   });
 });

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, utimesSync, writeFileSync } from '
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, idle, restart, usePageRig, type PageRig } from './page_harness';
+import { idle, openFolder, restart, runCommand, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -90,7 +90,7 @@ describe('compare', () => {
     await idle(page);
     await bar('Compare').click();
     expect(await page.locator('.notices .text').last().textContent()).toBe('Open a folder in both panes to compare them.');
-    expect(await page.evaluate(() => (window as any).tessel.page.settings.dual)).toBe(true);
+    expect((await stored(page)).dual).toBe(true);
     expect(await dialog().count()).toBe(0);
   });
 
@@ -106,15 +106,13 @@ describe('compare', () => {
     // and only top-level names carry dots.
     await dialog().getByLabel('Include subfolders').check();
     await expect.poll(summary).toEqual(['Only on the left: 4', 'Only on the right: 1', 'Newer on the left: 2', 'Newer on the right: 0', 'Different: 0', 'Same: 3']);
-    const keys = await page.evaluate(() => (window as any).tessel.page.panes.map((p: any) => [...p.tabs[p.active].cmp.keys()].sort()));
-    const top = ['Notes.txt', 'deep', 'newdir', 'newer.txt', 'notes.txt', 'olddir', 'same.txt'];
-    expect(keys).toEqual([top, top]);
+    expect(Object.keys(await dots(0)).sort()).toEqual(['Notes.txt', 'deep', 'newdir', 'newer.txt', 'olddir', 'same.txt']);
+    expect(Object.keys(await dots(1)).sort()).toEqual(['deep', 'newer.txt', 'notes.txt', 'olddir', 'same.txt']);
     // Closing keeps the dots; changing folder drops them.
     await button('Close').click();
     expect(await dots(0)).toHaveProperty('Notes.txt', 'left only');
-    await act(page, 'openDir', join(left, 'deep'), '$pane0');
-    await idle(page);
-    await act(page, 'goUp', '$pane0');
+    await openFolder(page, join(left, 'deep'), 0);
+    await runCommand(page, 'nav.up', { pane: 0 });
     await idle(page);
     expect(await dots(0)).toEqual({});
     expect(await dots(1)).toHaveProperty('notes.txt', 'right only');

@@ -7,7 +7,7 @@ import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowOf, stored, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, rowOf, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -153,13 +153,10 @@ describe('recent folders', () => {
     const keep = folder(['k.txt']);
     const doomed = folder(['d.txt']);
     await open([keep]);
-    await act(page, 'openDir', join(rig.fx.root, 'never there'));
-    await idle(page);
+    await openFolder(page, join(rig.fx.root, 'never there'));
     expect((await stored(page)).recent).not.toContain(join(rig.fx.root, 'never there'));
-    await act(page, 'openDir', doomed);
-    await idle(page);
-    await act(page, 'openDir', keep);
-    await idle(page);
+    await openFolder(page, doomed);
+    await openFolder(page, keep);
     expect((await stored(page)).recent.slice(0, 2)).toEqual([keep, doomed]);
     rmSync(doomed, { recursive: true });
     const recent = page.locator('.side-sec', { hasText: 'Recent' }).locator('.side-item', { hasText: `c${n}` });

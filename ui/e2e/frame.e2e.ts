@@ -1,8 +1,13 @@
 // The page's frame in Chromium against `tessel serve`: first start, stored
 // settings, Simple and Advanced mode, zoom.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, rowOf, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
+
+const activePaneIndex = () => page.locator('.pane.active').getAttribute('data-pane');
+const rootFontSize = () => page.evaluate(() => getComputedStyle(document.documentElement).fontSize);
 
 let rig: PageRig;
 let page: Page;
@@ -62,12 +67,15 @@ describe('first start', () => {
 describe('stored settings', () => {
   it('keeps defaults for missing fields and ignores malformed text', async () => {
     await restart(page, { seenWelcome: true, favorites: ['/x'], extra: 7 });
-    const s = await page.evaluate(() => (window as any).tessel.page.settings);
-    expect(s).toMatchObject({ favorites: ['/x'], extra: 7, zoom: 1, preview: true });
+    // The next save writes the defaults beside what was kept.
+    await runCommand(page, 'view.hidden');
+    await runCommand(page, 'view.hidden');
+    expect(await stored(page)).toMatchObject({ favorites: ['/x'], extra: 7, zoom: 1, preview: true });
+    expect(await page.locator('.preview').isVisible()).toBe(true);
     await page.evaluate(() => localStorage.setItem('tesselpc.settings.v1', '{not json'));
     await page.reload();
     await page.waitForSelector('#app[data-ready="true"]');
-    expect(await page.evaluate(() => (window as any).tessel.page.settings.zoom)).toBe(1);
+    expect(await rootFontSize()).toBe('14px');
     await page.keyboard.press('Escape');
   });
 
@@ -81,21 +89,29 @@ describe('stored settings', () => {
       activePane: 1,
       dual: false,
     });
-    const state = await page.evaluate(() => {
-      const p = (window as any).tessel.page;
-      return { active: p.active, a: p.panes[0].active, tabs: p.panes[0].tabs.length, second: p.panes[1].tabs[0].loc.kind };
-    });
-    expect(state).toEqual({ active: 0, a: 1, tabs: 2, second: 'pc' });
+    expect(await activePaneIndex()).toBe('0');
+    expect(await page.locator('.pane[data-pane="0"] .tab').evaluateAll((els) => els.map((e) => e.getAttribute('aria-selected')))).toEqual(['false', 'true']);
+    expect(await shown(page, 1)).toBe('pc');
     expect(await shown(page, 0)).toBe(`${rig.tree}/zeta`);
   });
 
   it('saves a search or archive tab as the oldest folder behind it, or "This PC"', async () => {
+    const arch = join(rig.fx.root, 'arch');
+    mkdirSync(arch, { recursive: true });
+    writeFileSync(join(arch, 'a.zip'), 'not really an archive');
     await restart(page, at([rig.tree]));
-    await act(page, 'navigate', '$pane0', { kind: 'dir', path: `${rig.tree}/zeta` });
-    await act(page, 'navigate', '$pane0', { kind: 'search', root: rig.tree, query: '*.txt', content: '' });
-    expect((await stored(page)).panes[0].tabs).toEqual([{ kind: 'dir', path: rig.tree }]);
-    await act(page, 'openTab', '$pane0', { kind: 'archive', archive: `${rig.tree}/a.zip`, inner: '' });
-    expect((await stored(page)).panes[0].tabs[1]).toEqual({ kind: 'pc' });
+    await idle(page);
+    await openFolder(page, `${rig.tree}/zeta`);
+    await page.fill('input.search-box', '*.txt');
+    await page.press('input.search-box', 'Enter');
+    await expect.poll(() => shown(page)).toBe('search');
+    await expect.poll(async () => (await stored(page)).panes[0].tabs).toEqual([{ kind: 'dir', path: rig.tree }]);
+    // A new tab on an archive has no folder behind it.
+    await openFolder(page, arch);
+    await rowOf(page, 'a.zip').dblclick();
+    await expect.poll(() => shown(page)).toBe('archive');
+    await runCommand(page, 'tab.new');
+    await expect.poll(async () => (await stored(page)).panes[0].tabs[1]).toEqual({ kind: 'pc' });
   });
 
   it('restores mode, view and tabs after a reload', async () => {
@@ -121,28 +137,28 @@ describe('modes and zoom', () => {
     expect(await page.isVisible('.pane[data-pane="0"] input[aria-label="Quick filter"]')).toBe(true);
     // Leaving Advanced while the second pane is active activates the first.
     await page.click('.pane[data-pane="1"] .list');
-    expect(await page.evaluate(() => (window as any).tessel.page.active)).toBe(1);
+    expect(await activePaneIndex()).toBe('1');
     await page.locator('.mode-switch').getByText('Advanced', { exact: true }).click();
     await expect.poll(() => page.isHidden('.pane[data-pane="1"]')).toBe(true);
-    expect(await page.evaluate(() => (window as any).tessel.page.active)).toBe(0);
+    expect(await activePaneIndex()).toBe('0');
     expect(await page.textContent('.notices')).toContain('Simple mode. F10 brings Advanced back.');
     expect(await stored(page)).toMatchObject({ advanced: false, dual: false, activePane: 0 });
   });
 
   it('zooms in exact steps between 0.8 and 1.6, and back to 1', async () => {
     await restart(page, at([rig.tree]));
-    const zoom = () => page.evaluate(() => (window as any).tessel.page.settings.zoom);
+    const zoom = async () => (await stored(page)).zoom;
     const seen: number[] = [];
     for (let i = 0; i < 8; i++) {
-      await act(page, 'zoomStep', 1);
+      await runCommand(page, 'view.zoomIn');
       seen.push(await zoom());
     }
     expect(seen).toEqual([1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.6, 1.6]);
     expect(await page.evaluate(() => getComputedStyle(document.documentElement).fontSize)).toBe('22.4px');
-    for (let i = 0; i < 12; i++) await act(page, 'zoomStep', -1);
+    for (let i = 0; i < 12; i++) await runCommand(page, 'view.zoomOut');
     expect(await zoom()).toBe(0.8);
     expect((await stored(page)).zoom).toBe(0.8);
-    await act(page, 'zoomStep', 0);
+    await runCommand(page, 'view.zoomReset');
     expect(await zoom()).toBe(1);
   });
 });

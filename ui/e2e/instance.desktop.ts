@@ -9,6 +9,7 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFixture, runTessel, serve, stopChild, TESSEL, type Fixture } from './support';
 import { Driver, type Session } from './webdriver';
+import { makeFlatFolder } from './data_maker.mjs';
 
 const run = promisify(execFile);
 
@@ -24,17 +25,36 @@ const ready = "return document.getElementById('app')?.dataset.ready === 'true'";
 interface Tabs {
   paths: (string | null)[];
   active: number;
-  selected: string[];
+  selected: string[]; // of the rows drawn
+  count: number; // selected in all
   loaded: boolean;
 }
+// Read from the active pane as drawn: the tab strip (else the one place
+// shown), the path bar, the list's busy mark, the selected rows drawn (all of
+// a short folder's) and the status bar's count of the selection. `scroll`
+// first scrolls the list to its top or its bottom.
 const tabsScript = `
-  const pane = window.tessel.actions.activePane();
-  const tab = pane.tabs[pane.active];
-  return { paths: pane.tabs.map(t => t.loc.kind === 'dir' ? t.loc.path : null), active: pane.active,
-           selected: [...tab.sel], loaded: tab.loaded && !tab.loading };`;
+  const done = arguments[arguments.length - 1];
+  const scroll = arguments[0];
+  const pane = document.querySelector('.pane.active');
+  const bar = pane.querySelector('.pathbar');
+  const here = bar.dataset.kind === 'dir' ? bar.dataset.path : null;
+  const strip = [...pane.querySelectorAll('.tabstrip .tab')];
+  const paths = strip.length > 0 ? strip.map((t) => t.getAttribute('data-drop')) : [here];
+  const active = Math.max(0, strip.findIndex((t) => t.getAttribute('aria-selected') === 'true'));
+  const list = pane.querySelector('.list');
+  const loaded = list.getAttribute('aria-busy') === 'false';
+  const count = Number(/^([\\d,]+) items? selected/.exec(document.querySelector('.st-sel')?.textContent ?? '')?.[1].replace(/,/g, '') ?? 0);
+  const read = () => done({ paths, active, loaded, count,
+    selected: [...list.querySelectorAll('.row[aria-selected="true"] .nm')].map((r) => here + '/' + r.textContent) });
+  if (scroll === null) read();
+  else {
+    list.scrollTop = scroll === 'top' ? 0 : list.scrollHeight;
+    requestAnimationFrame(() => requestAnimationFrame(read));
+  }`;
 
-async function tabs(): Promise<Tabs> {
-  return s.execute(tabsScript);
+async function tabs(scroll: 'top' | 'bottom' | null = null): Promise<Tabs> {
+  return s.executeAsync(tabsScript, [scroll]);
 }
 
 // Waits until the active pane has `count` tabs and the newest has loaded.
@@ -50,9 +70,7 @@ async function waitForTabs(count: number): Promise<Tabs> {
 
 // Back to one tab, so that each test counts from there.
 async function closeOtherTabs(): Promise<void> {
-  await s.execute(`
-    const pane = window.tessel.actions.activePane();
-    while (pane.tabs.length > 1) window.tessel.actions.closeTab(pane, pane.tabs.length - 1);`);
+  await s.execute(`while (window.tessel.commands.run('tab.close')) {}`);
 }
 
 function showItems(method: string, uris: string[]) {
@@ -203,15 +221,16 @@ describe('the file manager service on the session bus', () => {
     await sleep(1600); // past the page's pause between two reloads on focus
     // A folder that takes a moment to list: the first load answers while
     // the reload is still on its way.
-    const many = join(fx.root, 'many');
-    mkdirSync(many);
-    for (let i = 0; i < 6000; i++) writeFileSync(join(many, `item ${String(i).padStart(4, '0')}.txt`), '');
+    const many = makeFlatFolder(join(fx.root, 'many'), { files: 6000, name: (i) => `item ${String(i).padStart(4, '0')}.txt` });
     const wanted = [join(many, 'item 0002.txt'), join(many, 'item 5999.txt')];
     await showItems('ShowItems', wanted.map(uriOf));
     const t = await waitForTabs(2);
     expect(t.paths[1]).toBe(many);
-    for (let i = 0; i < 50 && (await tabs()).selected.length < 2; i++) await sleep(100);
-    expect((await tabs()).selected.sort()).toEqual(wanted);
+    for (let i = 0; i < 50 && (await tabs()).count < 2; i++) await sleep(100);
+    // Two selected, the first at the top of the folder and the last at its end.
+    expect((await tabs()).count).toBe(2);
+    expect((await tabs('top')).selected).toEqual([wanted[0]]);
+    expect((await tabs('bottom')).selected).toEqual([wanted[1]]);
     await closeOtherTabs();
   });
 
@@ -239,7 +258,12 @@ describe('the file manager service on the session bus', () => {
     expect(String(itemCall.stderr)).toContain(limit);
     t = await waitForTabs(2);
     expect(t.paths[1]).toBe(many);
-    expect(t.selected.sort()).toEqual(folders.slice(0, 100).sort());
+    // The first hundred in the list's order: every row at the top, none at the end.
+    expect(t.count).toBe(100);
+    const top = await tabs('top');
+    expect(top.selected.length).toBeGreaterThan(5);
+    expect(top.selected.every((p) => folders.slice(0, 100).includes(p))).toBe(true);
+    expect((await tabs('bottom')).selected).toEqual([]);
     await closeOtherTabs();
   });
 
@@ -284,7 +308,7 @@ describe('the first start', () => {
       await sleep(100);
       t = await tabs();
     }
-    expect(t).toEqual({ paths: [spaced], active: 0, selected: [report], loaded: true });
+    expect(t).toEqual({ paths: [spaced], active: 0, selected: [report], count: 1, loaded: true });
   });
 });
 

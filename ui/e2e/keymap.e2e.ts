@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { at, idle, restart, rowOf, shown, usePageRig, type PageRig } from './page_harness';
+import { at, idle, restart, rowOf, shown, stored, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -19,7 +19,7 @@ const pane0 = '.pane[data-pane="0"]';
 const row = (name: string) => rowOf(page, name);
 const selected = () => page.$$eval(`${pane0} .row[aria-selected="true"] .nm`, (els) => els.map((e) => e.textContent));
 const focused = () => page.$eval(`${pane0} .row.focus .nm`, (e) => e.textContent).catch(() => null);
-const settings = () => page.evaluate(() => ({ ...(window as any).tessel.page.settings }));
+const settings = () => stored(page);
 
 async function openTree(extra: Record<string, unknown> = {}): Promise<void> {
   await restart(page, at([rig.tree], extra));
@@ -39,11 +39,12 @@ describe('where the keys act', () => {
     await page.keyboard.press('Escape');
     expect(await page.locator('.dialog').count()).toBe(0);
 
-    await page.evaluate(() => (window as any).tessel.actions.showMenu(200, 200, [{ label: 'One', action: () => undefined }]));
+    await page.keyboard.press('Shift+F10');
+    await page.locator('.menu').waitFor();
     await page.keyboard.press('Control+a');
     await page.keyboard.press('F9');
     expect(await selected()).toEqual([]);
-    expect((await settings()).dual).toBe(false);
+    expect((await settings()).dual ?? false).toBe(false);
     await page.keyboard.press('Escape');
     await page.keyboard.press('Control+a');
     expect((await selected()).length).toBe(7);
@@ -66,7 +67,7 @@ describe('where the keys act', () => {
     await page.keyboard.press('Escape');
     await modeSwitch.focus();
     await page.keyboard.press('Control+l');
-    expect(await page.evaluate(() => (window as any).tessel.actions.activePane().editingPath)).toBe(true);
+    expect(await page.locator(`${pane0} input.path-field`).count()).toBe(1);
     await page.keyboard.press('Escape');
   });
 });
@@ -142,7 +143,7 @@ describe('main handler', () => {
     expect(await page.evaluate(() => document.activeElement?.classList.contains('list'))).toBe(false);
     await openTree({ dual: true, advanced: true });
     await page.keyboard.press('Tab');
-    expect(await page.evaluate(() => (window as any).tessel.page.active)).toBe(1);
+    expect(await page.locator('.pane.active').getAttribute('data-pane')).toBe('1');
     expect(await page.evaluate(() => document.activeElement === document.querySelector('.pane[data-pane="1"] .list'))).toBe(true);
   });
 
@@ -155,7 +156,7 @@ describe('main handler', () => {
     await restart(page, at([rig.tree, join(rig.tree, 'zeta'), join(rig.tree, 'empty')]));
     await idle(page);
     await page.locator(`${pane0} .list`).focus();
-    const active = () => page.evaluate(() => (window as any).tessel.actions.activePane().active);
+    const active = () => page.locator(`${pane0} .tab`).evaluateAll((els) => els.findIndex((e) => e.getAttribute('aria-selected') === 'true'));
     await page.keyboard.press('Control+Tab');
     expect(await active()).toBe(1);
     await page.keyboard.press('Control+Shift+Tab');

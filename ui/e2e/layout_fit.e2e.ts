@@ -8,11 +8,13 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { at, idle, restart, usePageRig, type PageRig } from './page_harness';
 import { PNG } from './support';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
 let deep: string; // a folder whose own name is long
 let pics: string;
+let many: string; // more rows than the list shows
 
 const pane0 = '.pane[data-pane="0"]';
 
@@ -30,6 +32,7 @@ usePageRig(async (started) => {
   pics = join(rig.fx.root, 'pics');
   mkdirSync(pics);
   for (let i = 0; i < 30; i++) writeFileSync(join(pics, `p${i}.png`), PNG);
+  many = makeFlatFolder(join(rig.fx.root, 'many'), { files: 300, name: (i) => `item ${String(i).padStart(3, '0')}.txt` });
 });
 
 async function size(width: number, height: number): Promise<void> {
@@ -148,5 +151,138 @@ describe('fields, tiles and fonts', () => {
     expect(names.some((n) => /^Noto Sans CJK/.test(n)), names.join(', ')).toBe(true);
     // In color, even where the text font has a plain drawing of it.
     expect(names, names.join(', ')).toContain('Noto Color Emoji');
+  });
+});
+
+describe('columns, zoom and lines', () => {
+  const cellEdges = () =>
+    page.evaluate(() => {
+      const head = (c: string) => {
+        const b = document.querySelector(`.pane[data-pane="0"] .colhead .${c}`)!;
+        const range = document.createRange();
+        range.selectNodeContents(b.firstChild!);
+        return range.getBoundingClientRect();
+      };
+      const cell = (c: string) => {
+        const n = document.querySelector(`.pane[data-pane="0"] .row[data-i="4"] .${c}`)!;
+        const range = document.createRange();
+        range.selectNodeContents(n);
+        return range.getBoundingClientRect();
+      };
+      return {
+        date: [head('c-date').left, cell('c-date').left],
+        type: [head('c-type').left, cell('c-type').left],
+        size: [head('c-size').right, cell('c-size').right],
+      };
+    });
+
+  it('lines column heads up with their columns, with and without a scroll bar', async () => {
+    for (const folder of [rig.tree, many]) {
+      await restart(page, at([folder]));
+      await idle(page);
+      await page.waitForTimeout(100);
+      const e = await cellEdges();
+      // Size's head carries its sort arrow in the name column only.
+      for (const [k, [h, c]] of Object.entries(e)) expect(Math.abs(h - c), `${k} in ${folder}`).toBeLessThanOrEqual(1.5);
+    }
+  });
+
+  it('keeps the size and date columns readable in dual mode at 1024 px and at zoom 1.6', async () => {
+    for (const [width, zoom] of [
+      [1024, 1],
+      [1100, 1],
+      [1366, 1.6],
+      [1024, 1.6],
+      [1600, 1.6],
+    ] as const) {
+      await page.setViewportSize({ width, height: 700 });
+      writeFileSync(join(rig.tree, 'big.bin'), Buffer.alloc(4_900_000));
+      // The preview region is left out: beside two panes at 1024 px and zoom
+      // 1.6 it leaves the panes no room at all.
+      await restart(page, at([rig.tree], { dual: true, advanced: true, zoom, preview: false }));
+      await idle(page);
+      await page.waitForTimeout(100);
+      // Every shown cell lies whole inside its row and shows its whole text.
+      const cut = await page.$$eval(`.pane .row:not(.drive), .pane .colhead`, (rows) =>
+        rows.flatMap((r) => {
+          const box = r.getBoundingClientRect();
+          return [...r.querySelectorAll<HTMLElement>('.c-name, .c-size, .c-date, .c-type')]
+            .filter((c) => c.offsetParent !== null)
+            .filter((c) => {
+              const b = c.getBoundingClientRect();
+              const clipped = !c.classList.contains('c-name') && c.scrollWidth > c.clientWidth;
+              return b.right > box.right + 0.5 || b.left < box.left - 0.5 || clipped;
+            })
+            .map((c) => `${c.className}: ${c.textContent}`);
+        }),
+      );
+      const sizes = await page.$$eval(`${pane0} .row .c-size`, (cells) => cells.filter((c) => c.offsetParent !== null).length);
+      expect(sizes, `${width} px, zoom ${zoom}`).toBeGreaterThan(0);
+      expect(cut, `${width} px, zoom ${zoom}`).toEqual([]);
+    }
+    await page.setViewportSize({ width: 1300, height: 800 });
+  });
+
+  it('scales icons, the quick filter and the command bar with the zoom, labels never cut', async () => {
+    for (const width of [1600, 1366, 1024]) {
+      await page.setViewportSize({ width, height: 768 });
+      await restart(page, at([rig.tree], { zoom: 1.6, advanced: true }));
+      await idle(page);
+      await page.waitForTimeout(100);
+      const look = await page.evaluate(() => ({
+        icon: document.querySelector('.cmd-ico svg')!.getBoundingClientRect().width,
+        cut: [...document.querySelectorAll<HTMLElement>('.cmd-label, .side-label')]
+          .filter((l) => l.offsetParent !== null && l.closest('.side-item') === null && l.scrollWidth > l.clientWidth)
+          .map((l) => l.textContent),
+        quick: (() => {
+          const q = document.querySelector<HTMLInputElement>('.pane[data-pane="0"] .quick')!;
+          const probe = document.createElement('span');
+          probe.style.font = getComputedStyle(q).font;
+          probe.textContent = q.placeholder;
+          document.body.append(probe);
+          const need = probe.getBoundingClientRect().width;
+          probe.remove();
+          return q.clientWidth - need;
+        })(),
+      }));
+      expect(look.icon, `${width}`).toBeCloseTo(16 * 1.6, 0);
+      expect(look.cut, `${width}`).toEqual([]);
+      expect(look.quick, `${width}`).toBeGreaterThan(0);
+    }
+    await page.setViewportSize({ width: 1300, height: 800 });
+  });
+
+  it('keeps side-by-side lists in line whatever their tab strips hold', async () => {
+    await restart(page, {
+      ...at([rig.tree], { dual: true, advanced: true }),
+      panes: [{ tabs: [{ kind: 'dir', path: rig.tree }, { kind: 'dir', path: many }], active: 0 }, { tabs: [{ kind: 'dir', path: rig.tree }], active: 0 }],
+    });
+    await idle(page);
+    const tops = await page.$$eval('.pane .list', (lists) => lists.map((l) => l.getBoundingClientRect().top));
+    expect(tops[0]).toBe(tops[1]);
+  });
+
+  it('shows thumbnails above the name at one height, one- or two-line names alike', async () => {
+    const mixed = join(rig.fx.root, 'mixed');
+    mkdirSync(mixed);
+    writeFileSync(join(mixed, 'a.txt'), 'x');
+    writeFileSync(join(mixed, 'a rather long file name that wraps onto two lines.txt'), 'x');
+    await restart(page, at([mixed], { view: 'grid' }));
+    await idle(page);
+    const tops = await page.$$eval(`${pane0} .row.tile .big-icon`, (icons) => icons.map((i) => i.getBoundingClientRect().top));
+    expect(tops.length).toBe(2);
+    expect(tops[0]).toBe(tops[1]);
+  });
+
+  it('scrolls the breadcrumbs to their end after a resize', async () => {
+    const deep = join(rig.fx.root, 'a long folder name', 'another long folder name', 'and a third long folder name', 'last');
+    mkdirSync(deep, { recursive: true });
+    await restart(page, at([deep]));
+    await idle(page);
+    await page.setViewportSize({ width: 820, height: 700 });
+    const crumbs = page.locator(`${pane0} .crumbs`);
+    await expect.poll(() => crumbs.evaluate((c) => c.scrollWidth - c.clientWidth - c.scrollLeft)).toBeLessThanOrEqual(1);
+    expect(await crumbs.evaluate((c) => c.scrollWidth > c.clientWidth)).toBe(true);
+    await page.setViewportSize({ width: 1300, height: 800 });
   });
 });

@@ -1,21 +1,31 @@
 // The file list in Chromium against `tessel serve`: order, views, empty
 // states, hidden files, the virtual list and in-place rename.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, usePageRig, type PageRig } from './page_harness';
+import { at, idle, restart, rowNames, runCommand, shown, usePageRig, type PageRig } from './page_harness';
+import { PNG } from './support';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
 let many: string;
+let pics: string; // 200 pictures
+let odd: string; // names with edge spaces, a long one, links
 
 usePageRig(async (started) => {
   rig = started;
   page = rig.page;
-  many = join(rig.fx.root, 'many');
-  mkdirSync(many);
-  for (let i = 0; i < 2000; i++) writeFileSync(join(many, `item ${i}.txt`), '');
+  many = makeFlatFolder(join(rig.fx.root, 'many'), { files: 2000, name: (i) => `item ${i}.txt` });
+  pics = makeFlatFolder(join(rig.fx.root, 'pics'), { files: 200, name: (i) => `pic ${String(i).padStart(3, '0')}.png`, content: PNG });
+  odd = join(rig.fx.root, 'odd');
+  mkdirSync(odd);
+  writeFileSync(join(odd, '  lead.txt'), 'x');
+  writeFileSync(join(odd, `${'a very long name that does not fit its column '.repeat(3)}.txt`), 'x');
+  writeFileSync(join(odd, 'target.txt'), 'x');
+  symlinkSync(join(odd, 'target.txt'), join(odd, 'link.txt'));
+  symlinkSync(join(odd, 'gone.txt'), join(odd, 'broken.txt'));
 });
 
 const pane0 = '.pane[data-pane="0"]';
@@ -55,7 +65,7 @@ describe('views and states', () => {
   it('shows tiles with a thumbnail in grid view and remembers the view', async () => {
     await restart(page, at([rig.tree]));
     await idle(page);
-    await act(page, 'setView', 'grid');
+    await runCommand(page, 'view.grid');
     expect(await page.isHidden(`${pane0} .colhead`)).toBe(true);
     const img = page.locator(`${pane0} .row.tile img`);
     await expect.poll(() => img.count()).toBe(1);
@@ -84,7 +94,7 @@ describe('views and states', () => {
     await restart(page, at([rig.tree]));
     await idle(page);
     expect(await rowNames(page)).not.toContain('.hidden');
-    await act(page, 'toggleHidden');
+    await runCommand(page, 'view.hidden');
     await idle(page);
     expect(await page.textContent('.notices')).toContain('Showing hidden and system files');
     const cls = await page.locator(`${pane0} .row`, { hasText: '.hidden' }).getAttribute('class');
@@ -133,8 +143,8 @@ describe('the virtual list', () => {
       expect(rows.filter((r) => r.old).length).toBe(first);
       expect(rows.map((r) => r.i)).toEqual(rows.map((_, k) => rows[0].i + k));
       expect(rows.map((r) => r.top)).toEqual(rows.map((r) => `${r.i * 34}px`));
-      const names = await page.evaluate((first) => (window as any).tessel.actions.activeTab().rows.slice(first, first + 3).map((r: any) => r.name), rows[0].i);
-      expect(rows.slice(0, 3).map((r) => r.name)).toEqual(names);
+      // Natural order: row i is "item i.txt".
+      expect(rows.slice(0, 3).map((r) => r.name)).toEqual([0, 1, 2].map((k) => `item ${rows[0].i + k}.txt`));
     }
   });
 
@@ -146,14 +156,14 @@ describe('the virtual list', () => {
     await zeta.click();
     expect(await zeta.evaluate((r) => [(r as any).__mark === true, r.classList.contains('sel')])).toEqual([true, true]);
     // The views share no row elements: tiles and rows never mix.
-    await act(page, 'setView', 'grid');
+    await runCommand(page, 'view.grid');
     expect(await page.locator(`${pane0} .row:not(.tile)`).count()).toBe(0);
-    await act(page, 'setView', 'details');
+    await runCommand(page, 'view.details');
     expect(await page.locator(`${pane0} .row.tile, ${pane0} .row .pic`).count()).toBe(0);
     expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt']);
     await page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^zeta$/ }) }).dblclick();
     await idle(page);
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(join(rig.tree, 'zeta'));
+    expect(await shown(page)).toBe(join(rig.tree, 'zeta'));
   });
 });
 
@@ -185,5 +195,101 @@ describe('in-place rename', () => {
     await field.press('Enter');
     await expect.poll(() => page.textContent('.notice.error')).toContain('file2.txt already exists.');
     expect(await rowNames(page)).toContain('renamed.txt');
+  });
+});
+
+describe('thumbnails', () => {
+  it('are served with validators and answered 304 until the file changes', async () => {
+    const file = join(pics, 'pic 000.png');
+    const url = await page.evaluate((p) => (window as any).tessel.assetUrl(p), file);
+    const first = await page.evaluate(async (u) => {
+      const r = await fetch(u, { cache: 'no-store' });
+      return { status: r.status, cc: r.headers.get('cache-control'), etag: r.headers.get('etag'), lm: r.headers.get('last-modified') };
+    }, url);
+    expect(first.status).toBe(200);
+    expect(first.cc).toBe('no-cache');
+    expect(first.etag).toMatch(/^".+"$/);
+    expect(first.lm).toMatch(/ GMT$/);
+    const again = (headers: Record<string, string>) =>
+      page.evaluate(([u, h]) => fetch(u, { cache: 'no-store', headers: h }).then((r) => r.status), [url, headers] as const);
+    expect(await again({ 'If-None-Match': first.etag! })).toBe(304);
+    expect(await again({ 'If-Modified-Since': first.lm! })).toBe(304);
+    // Changed: a full answer, never the kept picture.
+    utimesSync(file, new Date(), new Date(Date.now() + 5000));
+    expect(await again({ 'If-None-Match': first.etag! })).toBe(200);
+    expect(await again({ 'If-Modified-Since': first.lm! })).toBe(200);
+  });
+
+  it('show the type icon until decoded and keep the picture when scrolled back', async () => {
+    // The second pane (hidden) shows another folder: it would share the pictures.
+    await restart(page, { ...at([pics], { view: 'grid' }), panes: [{ tabs: [{ kind: 'dir', path: pics }], active: 0 }, { tabs: [{ kind: 'dir', path: rig.tree }], active: 0 }] });
+    await idle(page);
+    // Every tile has a picture: an icon or the decoded thumbnail, never blank.
+    const blank = await page.$$eval(`${pane0} .row.tile .pic`, (all) =>
+      all.filter((p) => p.querySelector('.big-icon') === null && !p.querySelector('img')?.complete).length,
+    );
+    expect(blank).toBe(0);
+    const imgs = page.locator(`${pane0} .row.tile img`);
+    await expect.poll(() => imgs.count()).toBeGreaterThan(10);
+    await expect.poll(() => page.locator(`${pane0} .row.tile .big-icon`).count()).toBe(0);
+    await imgs.evaluateAll((all) => {
+      (window as any).seenSrc = new Set(all.map((i) => (i as HTMLImageElement).src));
+      all.forEach((i) => ((i as any).seen = true));
+    });
+    const list = page.locator(`${pane0} .list`);
+    await list.evaluate((l) => (l.scrollTop = l.scrollHeight));
+    await expect.poll(() => page.locator(`${pane0} .row .nm`, { hasText: 'pic 199.png' }).count()).toBe(1);
+    await list.evaluate((l) => (l.scrollTop = 0));
+    await expect.poll(() => page.locator(`${pane0} .row .nm`, { hasText: 'pic 000.png' }).count()).toBe(1);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    // The tiles back in view show the pictures already decoded, not new reads.
+    const fresh = await imgs.evaluateAll(
+      (all) => all.filter((i) => (window as any).seenSrc.has((i as HTMLImageElement).src) && !(i as any).seen).length,
+    );
+    expect(fresh).toBe(0);
+    expect(await imgs.count()).toBeGreaterThan(10);
+  });
+});
+
+describe('loads', () => {
+  it('keeps the rows of the folder left inert until the new ones arrive', async () => {
+    await restart(page, at([rig.tree]));
+    await idle(page);
+    // A press on a row of the folder left, in the same moment the next
+    // folder is asked for.
+    const result = await page.evaluate((target) => {
+      (window as any).tessel.commands.run('folder.open', { pane: 0, target });
+      const list = document.querySelector('.pane[data-pane="0"] .list')!;
+      const row = list.querySelector('.row[data-i="4"]') as HTMLElement;
+      const r = row.getBoundingClientRect();
+      row.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, clientX: r.left + 5, clientY: r.top + 5 }));
+      return { stale: list.classList.contains('stale'), selected: list.querySelectorAll('.row[aria-selected="true"]').length };
+    }, many);
+    expect(result).toEqual({ stale: true, selected: 0 });
+    await idle(page);
+    expect(await page.locator(`${pane0} .list.stale`).count()).toBe(0);
+  });
+});
+
+describe('names', () => {
+  it('shows edge spaces, badges links and gives a cut name its tooltip', async () => {
+    await restart(page, at([odd]));
+    await idle(page);
+    const lead = page.locator(`${pane0} .row .nm`, { hasText: 'lead.txt' });
+    expect(await lead.textContent()).toBe('\u2423\u2423lead.txt');
+    const link = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^link\.txt$/ }) });
+    expect(await link.locator('.link-badge').count()).toBe(1);
+    const target = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^target\.txt$/ }) });
+    expect(await target.locator('.link-badge').count()).toBe(0);
+    const broken = page.locator(`${pane0} .row`, { has: page.locator('.nm', { hasText: /^broken\.txt$/ }) });
+    expect(await broken.locator('.link-badge').count()).toBe(1);
+    expect(await broken.locator('.c-type').textContent()).toBe('Broken link');
+    expect(await broken.getAttribute('class')).toContain('broken');
+    expect(await link.locator('.c-type').textContent()).toBe('TXT text');
+    const long = page.locator(`${pane0} .row .nm`, { hasText: 'a very long name' });
+    await long.hover();
+    expect(await long.getAttribute('title')).toMatch(/^a very long name.*\.txt$/);
+    await target.locator('.nm').hover();
+    expect(await target.locator('.nm').getAttribute('title') ?? '').toBe('');
   });
 });

@@ -248,11 +248,10 @@ describe('context menus', () => {
     expect(await menuLabels()).toEqual(['Open', 'Open in new tab', 'Add to favorites', 'Open terminal here', 'Show in file manager', 'Properties']);
     await page.keyboard.press('Escape');
     // The background menu of This PC has no folder entries.
-    const bg = await page.evaluate(() => {
-      const t = (window as any).tessel;
-      return t.menus.backgroundMenuItems(t.page.panes[0]).map((i: any) => (i === 'sep' ? '-' : i.label));
-    });
-    expect(bg).toEqual(['View', 'Sort by', 'Show hidden files', 'Refresh']);
+    const list = (await page.locator(`${pane0} .list`).boundingBox())!;
+    await page.mouse.click(list.x + list.width / 2, list.y + list.height - 10, { button: 'right' });
+    expect(await menuLabels()).toEqual(['View', 'Sort by', 'Show hidden files', 'Refresh']);
+    await page.keyboard.press('Escape');
 
     const dir = folder({ 'in/': '', 'in/m.txt': 'm' });
     await open([dir]);

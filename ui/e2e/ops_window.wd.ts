@@ -27,13 +27,12 @@ afterAll(async () => {
 describe('copy in the window', () => {
   it('copies a file to the folder "Browse…" picked', async () => {
     // Close the welcome dialog of a first start, select notes.txt, press F5.
+    await s.execute("for (const b of document.querySelectorAll('.dlg-close')) b.click();");
+    expect(await s.clickRow('notes.txt')).toBe(true);
     await s.execute(`
-      for (const b of document.querySelectorAll('.dlg-close')) b.click();
-      const t = window.tessel;
-      t.actions.selectPath(t.page.panes[0], arguments[0]);
       document.querySelector('.pane[data-pane="0"] .list').focus();
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'F5', bubbles: true }));
-    `, [join(fx.folder, 'notes.txt')]);
+    `);
     await s.waitFor("return document.querySelector('[role=dialog] .dest-browse') !== null");
     expect(await s.execute("return document.querySelector('[role=dialog] h2').textContent")).toBe('Copy notes.txt');
     await s.execute("document.querySelector('[role=dialog] .dest-browse').click()");

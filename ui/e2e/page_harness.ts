@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll } from 'vitest';
+import { afterAll, beforeAll, expect } from 'vitest';
 import { launchChromium } from './browser';
 import { makeFixture, PNG, serve, type Fixture, type Served } from './support';
 
@@ -77,6 +77,20 @@ export function usePageRig(ready: (rig: PageRig) => void | Promise<void>): void 
 /** The row of a pane whose name is exactly `name`. */
 export const rowOf = (page: Page, name: string, pane = 0) => page.locator(`.pane[data-pane="${pane}"] .row:has(.nm:text-is("${name}"))`);
 
+/**
+ * A second page of the rig's browser on a fake clock, open on the served
+ * page: a test pauses the clock (`clock.pauseAt`) and moves it (`runFor`),
+ * so what waits on the page's own timers, or must not happen in a while,
+ * takes no real time. The caller closes it.
+ */
+export async function clockedPage(page: Page): Promise<Page> {
+  const timed = await page.context().newPage();
+  await timed.clock.install();
+  await timed.goto(new URL(page.url()).origin + '/');
+  await timed.waitForSelector('#app[data-ready="true"]');
+  return timed;
+}
+
 /** Reloads the page on the given stored settings (none: a first start). */
 export async function restart(page: Page, settings: Record<string, unknown> | null, query = ''): Promise<void> {
   await page.evaluate(
@@ -100,12 +114,9 @@ export function at(paths: string[], extra: Record<string, unknown> = {}): Record
   };
 }
 
-/** Waits until no pane's active tab is loading. */
+/** Waits until no pane's list is loading (its list is busy meanwhile). */
 export async function idle(page: Page): Promise<void> {
-  await page.waitForFunction(() => {
-    const t = (window as any).tessel;
-    return t.page.panes.every((p: any) => !p.tabs[p.active].loading);
-  });
+  await page.waitForFunction(() => document.querySelectorAll('.pane .list[aria-busy="true"]').length === 0);
 }
 
 /** The names of the drawn rows of a pane, in list order. */
@@ -123,24 +134,30 @@ export function stored(page: Page): Promise<any> {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), SETTINGS_KEY);
 }
 
-/** Runs one of the page's actions (window.tessel.actions) by name. */
-export function act(page: Page, name: string, ...args: unknown[]): Promise<unknown> {
-  return page.evaluate(
-    ([n, a]) => {
-      const t = (window as any).tessel;
-      const fixed = (a as unknown[]).map((v) => (v === '$pane0' ? t.page.panes[0] : v === '$pane1' ? t.page.panes[1] : v));
-      const r = t.actions[n as string](...fixed);
-      return r instanceof Promise ? r.then(() => null) : null;
-    },
-    [name, args] as const,
-  );
+/** Where a command runs: a pane (default: the active one) and a menu's folder. */
+export interface Where {
+  pane?: number;
+  target?: string;
 }
 
-/** The path shown by the pane's active tab (or its kind). */
-export function shown(page: Page, pane = 0): Promise<string> {
-  return page.evaluate((i) => {
-    const p = (window as any).tessel.page.panes[i];
-    const loc = p.tabs[p.active].loc;
-    return loc.kind === 'dir' ? loc.path : loc.kind;
-  }, pane);
+/**
+ * Runs an entry of the page's command registry as its button would, with
+ * the pane and menu folder given; false when it did not run (unknown or not
+ * enabled now).
+ */
+export function runCommand(page: Page, id: string, where: Where = {}): Promise<boolean> {
+  return page.evaluate(([i, w]) => (window as any).tessel.commands.run(i, w), [id, where] as const);
+}
+
+/** Opens a folder in a pane (default: the active one) and waits for its load. */
+export async function openFolder(page: Page, path: string, pane?: number): Promise<void> {
+  expect(await runCommand(page, 'folder.open', { pane, target: path })).toBe(true);
+  await idle(page);
+}
+
+/** The path shown by the pane (its active tab), or the kind of place it shows. */
+export async function shown(page: Page, pane = 0): Promise<string> {
+  const bar = page.locator(`.pane[data-pane="${pane}"] .pathbar`);
+  const kind = await bar.getAttribute('data-kind');
+  return kind === 'dir' ? ((await bar.getAttribute('data-path')) ?? '') : (kind ?? '');
 }

@@ -12,7 +12,7 @@ import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { PNG } from './support';
 import { tinyPdf } from './preview_fixtures';
-import { at, idle, restart, rowOf, usePageRig, type PageRig } from './page_harness';
+import { at, clockedPage, idle, restart, rowOf, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -21,14 +21,18 @@ let steps: string;
 let calls: string[] = [];
 const consoleLines: string[] = [];
 
+// Notes the commands a page calls.
+const noteCalls = (p: Page) =>
+  p.on('request', (r) => {
+    const m = /\/call\/([a-z_]+)/.exec(r.url());
+    if (m) calls.push(m[1]);
+  });
+
 usePageRig(async (started) => {
   rig = started;
   page = rig.page;
   page.on('console', (m) => consoleLines.push(m.text()));
-  page.on('request', (r) => {
-    const m = /\/call\/([a-z_]+)/.exec(r.url());
-    if (m) calls.push(m[1]);
-  });
+  noteCalls(page);
   dir = join(rig.fx.root, 'preview');
   mkdirSync(join(dir, 'folder'), { recursive: true });
   writeFileSync(join(dir, 'report.pdf'), tinyPdf());
@@ -221,31 +225,58 @@ describe('preview pane', () => {
     expect(await multi.locator('p').textContent()).toBe('2.0 KB in files + 1 folder');
   });
 
+  // On a page of its own on a paused clock: the pane's wait before it reads
+  // passes when the test moves the clock.
+  async function onPausedClock(run: () => Promise<void>): Promise<void> {
+    const main = page;
+    page = await clockedPage(main);
+    noteCalls(page);
+    try {
+      await run();
+    } finally {
+      await page.close();
+      page = main;
+    }
+  }
+
   it('reads only the file the focus rests on', async () => {
-    await openDir(steps);
-    await focus('a.txt');
-    await page.locator('.preview .text-block', { hasText: 'file a.txt' }).waitFor();
-    calls = [];
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');
-    await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
-    await page.waitForTimeout(300);
-    expect(calls.filter((c) => c === 'read_text' || c === 'sniff')).toEqual(['sniff', 'read_text']);
+    await onPausedClock(async () => {
+      await openDir(steps);
+      await page.clock.pauseAt(Date.now() + 60_000);
+      await row('a.txt').click();
+      await page.clock.runFor(1000);
+      await page.locator('.preview .text-block', { hasText: 'file a.txt' }).waitFor();
+      calls = [];
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await page.clock.runFor(1000);
+      await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
+      expect(calls.filter((c) => c === 'read_text' || c === 'sniff')).toEqual(['sniff', 'read_text']);
+    });
   });
 
   it('asks the backend nothing for the pane while the pane is off, and Alt+P brings it back', async () => {
-    await openDir(steps, { preview: false });
-    expect(await page.locator('.preview').isHidden()).toBe(true);
-    expect(await page.locator('.preview-btn').getAttribute('title')).toBe('Preview pane (Alt+P)');
-    calls = [];
-    await row('a.txt').click();
-    await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('ArrowDown');
-    await page.waitForTimeout(400);
-    expect(calls).toEqual([]);
-    await page.keyboard.press('Alt+P');
-    await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
-    expect(calls).toContain('read_text');
+    await onPausedClock(async () => {
+      await openDir(steps, { preview: false });
+      await page.clock.pauseAt(Date.now() + 60_000);
+      expect(await page.locator('.preview').isHidden()).toBe(true);
+      expect(await page.locator('.preview-btn').getAttribute('title')).toBe('Preview pane (Alt+P)');
+      calls = [];
+      await row('a.txt').click();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await page.clock.runFor(1000);
+      // A call of its own after the clock moved: any read asked for before
+      // it would be noted before it. (The sidebar's own refreshes of the
+      // drives and places may come on the moved clock; they are not the pane's.)
+      await page.evaluate(() => (window as any).tessel.callBackend('places', {}));
+      expect(calls).toContain('places');
+      expect(calls.filter((c) => c !== 'drives' && c !== 'places')).toEqual([]);
+      await page.keyboard.press('Alt+P');
+      await page.clock.runFor(1000);
+      await page.locator('.preview .text-block', { hasText: 'file c.txt' }).waitFor();
+      expect(calls).toContain('read_text');
+    });
   });
 });
 

@@ -27,12 +27,7 @@ afterAll(async () => {
   fx?.cleanup();
 });
 
-const focus = (name: string) =>
-  s.execute(
-    `const t = window.tessel; const pane = t.page.panes[0];
-     return t.actions.selectPath(pane, pane.tabs[pane.active].rows.find(r => r.name === arguments[0]).path);`,
-    [name],
-  );
+const focus = (name: string) => s.clickRow(name);
 
 describe('the preview in the desktop window', () => {
   it('draws a PDF with pdf.js', async () => {
@@ -100,5 +95,27 @@ describe('the preview in the desktop window', () => {
     }
     );
     expect(at).toBeTypeOf("number");
+  });
+});
+
+describe('thumbnails', () => {
+  it('come through asset: with validators, 304 while unchanged', async () => {
+    const file = join(fx.folder, 'dot.png');
+    const answer = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const url = window.tessel.assetUrl(arguments[0]);
+       (async () => {
+         const first = await fetch(url, { cache: 'no-store' });
+         const tag = first.headers.get('etag');
+         const lm = first.headers.get('last-modified');
+         const again = await fetch(url, { cache: 'no-store', headers: { 'If-None-Match': tag } });
+         const since = await fetch(url, { cache: 'no-store', headers: { 'If-Modified-Since': lm } });
+         done({ status: first.status, cc: first.headers.get('cache-control'), tag, lm, again: again.status, since: since.status });
+       })().catch((e) => done(String(e)));`,
+      [file],
+    );
+    expect(answer).toMatchObject({ status: 200, cc: 'no-cache', again: 304, since: 304 });
+    expect(answer.tag).toMatch(/^".+"$/);
+    expect(answer.lm).toMatch(/ GMT$/);
   });
 });

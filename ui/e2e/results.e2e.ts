@@ -6,7 +6,7 @@ import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, rowOf, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -66,12 +66,18 @@ describe('the jobs panel', () => {
     const dest = join(rig.fx.root, 'dest');
     put(src, 'x');
     mkdirSync(dest, { recursive: true });
-    await restart(page, at([rig.tree]));
+    await restart(page, at([rig.fx.root]));
     await idle(page);
     // The copy's progress is played by the backend's test hook, at a known pace.
     const ID = 900001;
     await page.route('**/call/queue_job', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: ID }) }));
-    await act(page, 'queueTransfer', 'copy', [src], dest);
+    await rowOf(page, 'big.bin').click();
+    await page.keyboard.press('Control+c');
+    await openFolder(page, dest);
+    await page.locator('.pane[data-pane="0"] .list').focus();
+    const queued = page.waitForResponse('**/call/queue_job');
+    await page.keyboard.press('Control+v');
+    await queued;
     const emit = (payload: object) =>
       page.evaluate((p) => (window as any).tessel.callBackend('test_emit', { channel: 'job', payload: JSON.stringify(p) }), payload);
     const MB = 1024 * 1024;

@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, shown, usePageRig, type PageRig } from './page_harness';
+import { at, idle, openFolder, restart, rowNames, rowOf, runCommand, shown, usePageRig, type PageRig } from './page_harness';
 
 let rig: PageRig;
 let page: Page;
@@ -37,21 +37,21 @@ async function searchFor(text: string, inside = false): Promise<void> {
   await box().press('Enter');
 }
 
-/** Waits until the active tab of pane 0 shows a finished search. */
+// The crumb of a search tab names its text, and ends in " …" while it runs.
+const searchCrumb = () => page.locator(`${pane0} .crumb.search`).textContent();
+const searching = async () => (await searchCrumb())?.endsWith(' …') ?? false;
+
+/** Waits until pane 0 shows a finished search. */
 async function finished(): Promise<void> {
-  await page.waitForFunction(() => {
-    const p = (window as any).tessel.page.panes[0];
-    const t = p.tabs[p.active];
-    return t.kind === 'search' && !t.searching && t.searchId !== null;
-  });
+  await page.waitForFunction((pane) => {
+    const bar = document.querySelector(`${pane} .pathbar`);
+    const crumb = bar?.querySelector('.crumb.search');
+    return bar?.getAttribute('data-kind') === 'search' && crumb && !crumb.textContent!.endsWith(' …');
+  }, pane0);
 }
 
-const tabState = () =>
-  page.evaluate(() => {
-    const p = (window as any).tessel.page.panes[0];
-    const t = p.tabs[p.active];
-    return { kind: t.kind, loc: t.loc, searching: t.searching, searchId: t.searchId, all: t.all.map((r: any) => r.path) };
-  });
+/** The folder a search of pane 0 looks in. */
+const searchRoot = () => page.locator(`${pane0} .pathbar`).getAttribute('data-path');
 
 describe('the search box', () => {
   it('names Enter in its placeholder and offers "Inside files"', async () => {
@@ -74,7 +74,8 @@ describe('the search box', () => {
     execFileSync('bsdtar', ['-a', '-cf', zip, '-C', rig.tree, 'file2.txt']);
     await restart(page, at([rig.fx.root]));
     await idle(page);
-    await act(page, 'navigate', '$pane0', { kind: 'archive', archive: zip, inner: '' });
+    await rowOf(page, 'pack.zip').dblclick();
+    await expect.poll(() => shown(page)).toBe('archive');
     await idle(page);
     await searchFor('file');
     expect(await shown(page)).toBe('archive');
@@ -91,7 +92,7 @@ describe('the search box', () => {
     expect(await page.evaluate(() => document.activeElement?.classList.contains('list'))).toBe(true);
     // The box shows the text as typed; going Up returns to the folder searched.
     expect(await box().inputValue()).toBe('*.txt');
-    await act(page, 'goUp', '$pane0');
+    await runCommand(page, 'nav.up', { pane: 0 });
     await idle(page);
     expect(await shown(page)).toBe(rig.tree);
   });
@@ -104,11 +105,16 @@ describe('the search box', () => {
     expect(await rowNames(page)).toEqual(['inner.txt']);
     await searchFor('zeta');
     await finished();
-    const state = await tabState();
-    expect(state.loc).toEqual({ kind: 'search', root: rig.tree, query: 'zeta', content: '' });
+    expect(await searchCrumb()).toBe('Search “zeta”');
+    expect(await searchRoot()).toBe(rig.tree);
     expect(await rowNames(page)).toEqual(['zeta']);
     // Back leads to the first search, Back again to the folder.
-    expect(await page.evaluate(() => (window as any).tessel.page.panes[0].tabs[0].back.map((l: any) => l.kind))).toEqual(['dir', 'search']);
+    await page.keyboard.press('Alt+ArrowLeft');
+    await finished();
+    expect(await searchCrumb()).toBe('Search “inner*”');
+    await page.keyboard.press('Alt+ArrowLeft');
+    await idle(page);
+    expect(await shown(page)).toBe(rig.tree);
   });
 
   it('says when nothing was found', async () => {
@@ -128,7 +134,7 @@ describe('the search box', () => {
     );
     await searchFor('file');
     await expect.poll(() => page.locator(`${pane0} .empty p`).textContent()).toBe('No search today.');
-    expect((await tabState()).searching).toBe(false);
+    expect(await searching()).toBe(false);
     await page.unroute('**/call/search_start');
   });
 
@@ -138,7 +144,8 @@ describe('the search box', () => {
     await searchFor('invoice', true);
     await finished();
     expect(await rowNames(page)).toEqual(['letter.txt']);
-    expect((await tabState()).loc).toEqual({ kind: 'search', root: words, query: '', content: 'invoice' });
+    expect(await searchCrumb()).toBe('Search “invoice”');
+    expect(await searchRoot()).toBe(words);
     expect(await page.locator(`${pane0} .tab.on`).textContent()).toContain('Search: invoice');
     await page.locator('.inside input').click(); // untick for the next tests
   });
@@ -153,10 +160,11 @@ describe('the search box', () => {
       w.tessel.onBackendEvent('search', (e: any) => w.seen.push(e));
     });
     // The id reaches the page only after the search has ended.
+    let id = 0;
     await page.route('**/call/search_start', async (route) => {
       const answer = await route.fetch();
       const body = await answer.text();
-      const id = JSON.parse(body).ok as number;
+      id = JSON.parse(body).ok as number;
       await page.waitForFunction((i) => (window as any).seen.some((e: any) => e.id === i && e.done), id);
       expect(await page.evaluate((i) => (window as any).tessel.pendingSearchEvents.get(i)?.length, id)).toBe(4);
       await route.fulfill({ response: answer, body });
@@ -164,13 +172,21 @@ describe('the search box', () => {
     await searchFor('hit*');
     await finished();
     await page.unroute('**/call/search_start');
-    const state = await tabState();
-    const arrived = await page.evaluate((id) => (window as any).seen.filter((e: any) => e.id === id).map((e: any) => e.entries.length), state.searchId);
+    const arrived = await page.evaluate((i) => (window as any).seen.filter((e: any) => e.id === i).map((e: any) => e.entries.length), id);
     expect(arrived).toEqual([200, 200, 50, 0]);
-    const order = await page.evaluate((id) => (window as any).seen.filter((e: any) => e.id === id).flatMap((e: any) => e.entries.map((x: any) => x.path)), state.searchId);
-    expect(state.all).toEqual(order);
+    const order: string[] = await page.evaluate((i) => (window as any).seen.filter((e: any) => e.id === i).flatMap((e: any) => e.entries.map((x: any) => x.name)), id);
     expect(await page.textContent(`${pane0} .info`)).toBe('450 items');
-    expect(await page.evaluate((id) => (window as any).tessel.pendingSearchEvents.has(id), state.searchId)).toBe(false);
+    // Every row that arrived is listed once, in the list's name order: the
+    // top and the end of the list.
+    const sorted = [...new Set(order)].sort((x, y) => x.localeCompare(y, undefined, { numeric: true }));
+    expect(sorted).toHaveLength(450);
+    const top = await rowNames(page);
+    expect(top).toEqual(sorted.slice(0, top.length));
+    await page.$eval(`${pane0} .list`, (l) => (l.scrollTop = l.scrollHeight));
+    await expect.poll(async () => (await rowNames(page)).at(-1)).toBe(sorted.at(-1));
+    const end = await rowNames(page);
+    expect(end).toEqual(sorted.slice(sorted.length - end.length));
+    expect(await page.evaluate((i) => (window as any).tessel.pendingSearchEvents.has(i), id)).toBe(false);
   });
 
   it('cancels the backend search when its tab moves on or searches again', async () => {
@@ -181,19 +197,22 @@ describe('the search box', () => {
     page.on('request', (r) => {
       if (r.url().endsWith('/call/cancel_job')) cancels.push(JSON.parse(r.postData() ?? '{}').id);
     });
-    await act(page, 'navigate', '$pane0', { kind: 'dir', path: '/usr' });
-    await idle(page);
-    await page.evaluate(() => (window as any).tessel.actions.startSearch('no-such-name-zz*'));
-    const first = await tabState();
-    expect(first.searching).toBe(true);
-    await page.evaluate(() => (window as any).tessel.actions.startSearch('no-such-other-zz*'));
-    const second = await tabState();
-    expect(second.searching).toBe(true);
-    expect(second.loc.root).toBe('/usr');
-    await act(page, 'goUp', '$pane0');
-    await expect.poll(() => cancels).toEqual([first.searchId, second.searchId]);
+    const started: number[] = [];
+    page.on('response', async (r) => {
+      if (r.url().endsWith('/call/search_start')) started.push(JSON.parse(await r.text()).ok);
+    });
+    await openFolder(page, '/usr');
+    await searchFor('no-such-name-zz*');
+    await expect.poll(() => started.length).toBe(1);
+    expect(await searching()).toBe(true);
+    await searchFor('no-such-other-zz*');
+    await expect.poll(() => started.length).toBe(2);
+    expect(await searching()).toBe(true);
+    expect(await searchRoot()).toBe('/usr');
+    await runCommand(page, 'nav.up', { pane: 0 });
+    await expect.poll(() => cancels).toEqual(started);
     // The cancelled searches end, and nothing of them is kept.
-    await expect.poll(() => page.evaluate((ids) => ids.some((id) => (window as any).tessel.pendingSearchEvents.has(id)), [first.searchId, second.searchId])).toBe(false);
+    await expect.poll(() => page.evaluate((ids) => ids.some((id) => (window as any).tessel.pendingSearchEvents.has(id)), started)).toBe(false);
   });
 
   it('Ctrl+F and Ctrl+E focus the box with its text selected; Escape returns to the list', async () => {

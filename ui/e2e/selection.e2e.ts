@@ -5,12 +5,14 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { act, at, idle, restart, rowNames, rowOf, stored, usePageRig, type PageRig } from './page_harness';
+import { at, clockedPage, idle, openFolder, restart, rowNames, rowOf, runCommand, shown, stored, usePageRig, type PageRig } from './page_harness';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let rig: PageRig;
 let page: Page;
 let short: string;
 let jump: string;
+let numbered: string; // 3000 files "item 0000.txt" …
 
 usePageRig(async (started) => {
   rig = started;
@@ -21,26 +23,24 @@ usePageRig(async (started) => {
   jump = join(rig.fx.root, 'jump');
   mkdirSync(jump);
   for (const n of ['apple.txt', 'red.txt', 'report.txt', 'rose.txt', 'zoo.txt']) writeFileSync(join(jump, n), n);
+  numbered = makeFlatFolder(join(rig.fx.root, 'numbered'), { files: 3000, name: (i) => `item ${String(i).padStart(4, '0')}.txt` });
 });
 
 const pane0 = '.pane[data-pane="0"]';
 const row = (name: string) => rowOf(page, name);
 
 /**
- * The selection as the rows tell it (aria-selected, names in list order), the
- * focused row, the anchor (which nothing shows) and what commands act on.
- * The fixture's rows are all drawn.
+ * The selection as the rows tell it (aria-selected, names in list order) and
+ * the focused row. The anchor shows in where a Shift range starts. The
+ * fixture's rows are all drawn.
  */
-function state(): Promise<{ sel: string[]; focus: string; anchor: number; targets: string[] }> {
+function state(): Promise<{ sel: string[]; focus: string }> {
   return page.evaluate((pane) => {
     const rows = [...document.querySelectorAll<HTMLElement>(`${pane} .row`)].sort((a, b) => Number(a.dataset.i) - Number(b.dataset.i));
     const name = (e: Element) => e.querySelector('.nm')?.textContent ?? '';
-    const path = (p: string) => p.slice(p.lastIndexOf('/') + 1);
     return {
       sel: rows.filter((r) => r.getAttribute('aria-selected') === 'true').map(name),
       focus: rows.filter((r) => r.classList.contains('focus')).map(name)[0] ?? '',
-      anchor: (window as any).tessel.actions.activeTab().anchor,
-      targets: (window as any).tessel.actions.selectedPaths().map(path),
     };
   }, pane0);
 }
@@ -61,11 +61,11 @@ describe('pointer', () => {
     await row('dot.png').click({ modifiers: ['Shift'] });
     expect((await state()).sel).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png']);
     await row('File1.TXT').click();
-    expect(await state()).toMatchObject({ sel: ['File1.TXT'], focus: 'File1.TXT', anchor: 4 });
+    expect(await state()).toMatchObject({ sel: ['File1.TXT'], focus: 'File1.TXT' });
     await row('zeta').click({ modifiers: ['Control'] });
-    expect(await state()).toMatchObject({ sel: ['zeta', 'File1.TXT'], anchor: 2 });
+    expect(await state()).toMatchObject({ sel: ['zeta', 'File1.TXT'] });
     await row('file10.txt').click({ modifiers: ['Shift'] });
-    expect(await state()).toMatchObject({ sel: ['zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt'], anchor: 2, focus: 'file10.txt' });
+    expect(await state()).toMatchObject({ sel: ['zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt'], focus: 'file10.txt' });
     // Ctrl+Shift adds the range to what is selected.
     await row('zeta').click({ modifiers: ['Control'] });
     await row('empty').click({ modifiers: ['Control', 'Shift'] });
@@ -77,7 +77,11 @@ describe('pointer', () => {
     await openTree();
     await row('file2.txt').click();
     await row('file2.txt').click({ modifiers: ['Control'] });
-    expect(await state()).toMatchObject({ sel: [], focus: 'file2.txt', targets: ['file2.txt'] });
+    expect(await state()).toMatchObject({ sel: [], focus: 'file2.txt' });
+    // A command acts on the focused row.
+    await page.keyboard.press('F2');
+    expect(await page.getByRole('textbox', { name: 'New name' }).inputValue()).toBe('file2.txt');
+    await page.keyboard.press('Escape');
     // A press on empty space empties the selection.
     await row('zeta').click();
     await page.mouse.click(400, 700);
@@ -87,9 +91,7 @@ describe('pointer', () => {
   it('stops a Shift range from a stale anchor at the last row of a shorter folder', async () => {
     await openTree();
     await row('file10.txt').click();
-    expect((await state()).anchor).toBe(6);
-    await act(page, 'openDir', short, '$pane0');
-    await idle(page);
+    await openFolder(page, short, 0);
     await row('b.txt').click({ modifiers: ['Shift'] });
     expect((await state()).sel).toEqual(['b.txt', 'c.txt']);
   });
@@ -115,14 +117,14 @@ describe('pointer', () => {
     expect(await drawnMarks()).toEqual(['File1.TXT']);
     // A right click on an unselected row selects it alone.
     await row('zeta').click({ button: 'right' });
-    expect(await state()).toMatchObject({ sel: ['zeta'], anchor: 2 });
+    expect(await state()).toMatchObject({ sel: ['zeta'] });
   });
 
   it('still opens a folder by double click after a press that changed the selection', async () => {
     await openTree();
     await row('file2.txt').click();
     await row('zeta').dblclick();
-    await expect.poll(() => page.evaluate(() => (window as any).tessel.actions.activeTab().loc.path)).toBe(join(rig.tree, 'zeta'));
+    await expect.poll(() => shown(page)).toBe(join(rig.tree, 'zeta'));
   });
 });
 
@@ -131,23 +133,23 @@ describe('keys', () => {
     await openTree();
     await row('empty').click();
     const steps: [string, Partial<Awaited<ReturnType<typeof state>>>][] = [
-      ['ArrowDown', { sel: ['Sub Folder'], focus: 'Sub Folder', anchor: 1 }],
-      ['Shift+ArrowDown', { sel: ['Sub Folder', 'zeta'], focus: 'zeta', anchor: 1 }],
-      ['Shift+End', { sel: ['Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt'], anchor: 1 }],
-      ['Home', { sel: ['empty'], focus: 'empty', anchor: 0 }],
-      ['Control+ArrowDown', { sel: ['empty'], focus: 'Sub Folder', anchor: 0 }],
-      ['Control+ArrowDown', { sel: ['empty'], focus: 'zeta', anchor: 0 }],
+      ['ArrowDown', { sel: ['Sub Folder'], focus: 'Sub Folder' }],
+      ['Shift+ArrowDown', { sel: ['Sub Folder', 'zeta'], focus: 'zeta' }],
+      ['Shift+End', { sel: ['Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt'] }],
+      ['Home', { sel: ['empty'], focus: 'empty' }],
+      ['Control+ArrowDown', { sel: ['empty'], focus: 'Sub Folder' }],
+      ['Control+ArrowDown', { sel: ['empty'], focus: 'zeta' }],
       ['Control+Space', { sel: ['empty', 'zeta'], focus: 'zeta' }],
       ['Insert', { sel: ['empty'], focus: 'dot.png' }],
       ['Insert', { sel: ['empty', 'dot.png'], focus: 'File1.TXT' }],
-      ['Control+End', { sel: ['empty', 'dot.png'], focus: 'file10.txt', anchor: 0 }],
+      ['Control+End', { sel: ['empty', 'dot.png'], focus: 'file10.txt' }],
       ['Insert', { sel: ['empty', 'dot.png', 'file10.txt'], focus: 'file10.txt' }],
       ['Control+a', { sel: ['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt', 'file10.txt'], focus: 'file10.txt' }],
       ['Escape', { sel: [], focus: 'file10.txt' }],
-      ['ArrowUp', { sel: ['file2.txt'], focus: 'file2.txt', anchor: 5 }],
+      ['ArrowUp', { sel: ['file2.txt'], focus: 'file2.txt' }],
       // Arrow Right in the details view is left alone and jumps nowhere.
       ['ArrowRight', { sel: ['file2.txt'], focus: 'file2.txt' }],
-      ['Control+Shift+Home', { sel: ['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt'], focus: 'empty', anchor: 5 }],
+      ['Control+Shift+Home', { sel: ['empty', 'Sub Folder', 'zeta', 'dot.png', 'File1.TXT', 'file2.txt'], focus: 'empty' }],
     ];
     for (const [key, want] of steps) {
       await page.keyboard.press(key);
@@ -157,32 +159,42 @@ describe('keys', () => {
 
   it('moves by a tile with Arrow Right in the grid view', async () => {
     await openTree();
-    await act(page, 'setView', 'grid');
+    await runCommand(page, 'view.grid');
     await page.click(`${pane0} .row[data-i="0"]`);
     await page.keyboard.press('ArrowRight');
     expect((await state()).focus).toBe('Sub Folder');
-    await act(page, 'setView', 'details');
+    await runCommand(page, 'view.details');
   });
 
   it('jumps by typed prefix, and a pause starts a fresh search that wraps around', async () => {
-    await restart(page, at([jump]));
-    await idle(page);
-    await row('apple.txt').click();
-    await page.keyboard.type('ro');
-    expect((await state()).focus).toBe('rose.txt');
-    await page.waitForTimeout(800);
-    await page.keyboard.type('r');
-    expect(await state()).toMatchObject({ focus: 'red.txt', sel: ['red.txt'], anchor: 1 });
-    await page.waitForTimeout(800);
-    await page.keyboard.type('r');
-    expect((await state()).focus).toBe('report.txt');
-    // Without a pause the buffer grows: "rx" matches nothing and nothing moves.
-    await page.waitForTimeout(800);
-    await page.keyboard.type('rx');
-    expect((await state()).focus).toBe('rose.txt');
-    await page.waitForTimeout(800);
-    await page.keyboard.type('Z');
-    expect((await state()).focus).toBe('zoo.txt');
+    // A page of its own on a paused clock: a pause is time moved on, not slept.
+    const main = page;
+    const timed = await clockedPage(main);
+    page = timed;
+    try {
+      await restart(timed, at([jump]));
+      await idle(timed);
+      await timed.clock.pauseAt(Date.now() + 60_000);
+      await row('apple.txt').click();
+      await timed.keyboard.type('ro');
+      expect((await state()).focus).toBe('rose.txt');
+      await timed.clock.runFor(800);
+      await timed.keyboard.type('r');
+      expect(await state()).toMatchObject({ focus: 'red.txt', sel: ['red.txt'] });
+      await timed.clock.runFor(800);
+      await timed.keyboard.type('r');
+      expect((await state()).focus).toBe('report.txt');
+      // Without a pause the buffer grows: "rx" matches nothing and nothing moves.
+      await timed.clock.runFor(800);
+      await timed.keyboard.type('rx');
+      expect((await state()).focus).toBe('rose.txt');
+      await timed.clock.runFor(800);
+      await timed.keyboard.type('Z');
+      expect((await state()).focus).toBe('zoo.txt');
+    } finally {
+      page = main;
+      await timed.close();
+    }
   });
 });
 
@@ -211,8 +223,7 @@ describe('filters', () => {
     await search().fill('e');
     expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta']);
     // The quick filter goes with navigation; the file filter stays with the tab.
-    await act(page, 'openDir', short, '$pane0');
-    await idle(page);
+    await openFolder(page, short, 0);
     expect(await search().inputValue()).toBe('');
     expect(await rowNames(page)).toEqual([]);
     expect(await page.textContent(`${pane0} .empty`)).toContain('No files match the filter.');
@@ -274,7 +285,31 @@ describe('filters', () => {
     await dialog.locator('.chip', { hasText: '*.png' }).click();
     expect(await dialog.locator('input').inputValue()).toBe('*.png');
     await page.keyboard.press('Escape');
-    expect(await page.evaluate(() => (window as any).tessel.actions.activeTab().filter)).toBe('*.png');
+    expect(await page.locator('.statusbar .pill', { hasText: 'Filter:' }).textContent()).toBe('Filter: *.png');
     expect(await rowNames(page)).toEqual(['empty', 'Sub Folder', 'zeta', 'dot.png']);
+  });
+});
+
+describe('filters and the list', () => {
+  it('"Clear filter" clears the status bar\'s filter too', async () => {
+    await restart(page, at([join(rig.tree, 'Sub Folder')], { advanced: true }));
+    await idle(page);
+    await runCommand(page, 'filter.dialog');
+    await page.getByRole('textbox', { name: 'Show only files matching' }).fill('*.nothing');
+    await page.getByRole('button', { name: 'Apply', exact: true }).click();
+    await expect.poll(() => page.textContent('.statusbar')).toContain('Filter: *.nothing');
+    await page.click(`${pane0} .empty button`);
+    await expect.poll(() => page.textContent('.statusbar')).not.toContain('Filter:');
+    expect(await page.textContent('.statusbar')).toContain('1 item');
+  });
+
+  it('shows the first match when the quick filter changes', async () => {
+    await restart(page, at([numbered], { advanced: true }));
+    await idle(page);
+    const list = page.locator(`${pane0} .list`);
+    await expect.poll(() => list.evaluate((l) => ((l.scrollTop = l.scrollHeight), l.scrollTop))).toBeGreaterThan(0);
+    await page.fill(`${pane0} input[aria-label="Quick filter"]`, 'item 1');
+    await expect.poll(() => list.evaluate((l) => l.scrollTop)).toBe(0);
+    expect(await page.locator(`${pane0} .row[data-i="0"] .nm`).textContent()).toBe('item 1000.txt');
   });
 });

@@ -85,7 +85,7 @@ describe('the page over tessel serve', () => {
   it('answers a failing command with its message as text', async () => {
     const err = await page.evaluate(async (p) => {
       try {
-        await (window as any).tessel.commands.listDir(p, false);
+        await (window as any).tessel.backend.listDir(p, false);
         return 'no error';
       } catch (e) {
         return e;

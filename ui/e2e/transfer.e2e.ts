@@ -21,7 +21,11 @@ usePageRig(async (started) => {
 const pane0 = '.pane[data-pane="0"]';
 const row = (name: string) => rowOf(page, name);
 const ls = (dir: string) => readdirSync(dir).sort();
-const clipboard = () => page.evaluate(() => (window as any).tessel.page.clipboard);
+// What the clipboard holds, as the status bar tells it ("Cut: 2 items"), or null.
+const clipboard = async () => {
+  const pill = page.locator('.statusbar .pill', { hasText: /^(Cut|Copied): / });
+  return (await pill.count()) === 0 ? null : pill.textContent();
+};
 const lastNotice = () => page.locator('.notice').last().textContent();
 
 /** A fresh folder with files a.txt, b.txt, c.txt and the sub-folders given. */
@@ -40,11 +44,10 @@ async function show(paths: string[], extra: Record<string, unknown> = {}): Promi
 }
 
 // The page reads the mount points from the drives answer; here one folder
-// stands for a second volume.
+// stands for a second volume (from the next start of the page on).
 async function volumes(...mounts: string[]): Promise<void> {
-  await page.evaluate((m) => {
-    (window as any).tessel.page.drives = m.map((path: string) => ({ path, label: path, kind: 'fixed', total: 1, free: 1 }));
-  }, ['/', ...mounts]);
+  const ok = ['/', ...mounts].map((path) => ({ path, label: path, kind: 'fixed', total: 1, free: 1 }));
+  await page.route('**/call/drives', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok }) }));
 }
 
 /** Drags a row onto a point (or a locator's middle), holding a key at the release. */
@@ -103,7 +106,7 @@ describe('page clipboard', () => {
     await idle(page);
     await page.keyboard.press('Control+v');
     await expect.poll(() => ls(join(dir, 'dest'))).toEqual(['a.txt', 'b.txt']);
-    expect(await clipboard()).toMatchObject({ cut: false });
+    expect(await clipboard()).toBe('Copied: 1 item');
   });
 
   it('does nothing on This PC', async () => {
@@ -144,8 +147,8 @@ describe('dragging rows', () => {
 
   it('moves onto a folder on the same volume, copies with Ctrl, and copies across volumes unless Shift', async () => {
     const dir = folder(['dest', 'other']);
-    await show([dir]);
     await volumes(join(dir, 'other'));
+    await show([dir]);
     await row('a.txt').click();
     await dragTo('a.txt', await middle(`${pane0} .row:has(.nm:text-is("dest"))`));
     await expect.poll(() => ls(join(dir, 'dest'))).toEqual(['a.txt']);
@@ -166,6 +169,7 @@ describe('dragging rows', () => {
     await dragTo('b.txt', await middle(`${pane0} .row:has(.nm:text-is("other"))`), 'Shift');
     await expect.poll(() => ls(join(dir, 'other'))).toEqual(['b.txt', 'c.txt']);
     expect(existsSync(join(dir, 'b.txt'))).toBe(false);
+    await page.unroute('**/call/drives');
   });
 
   it('shows the verb and the target while dragging, and Escape ends the drag without a drop', async () => {

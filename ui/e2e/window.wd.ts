@@ -49,7 +49,7 @@ describe('the desktop window', () => {
   it('answers commands through the bridge, failures as plain text', async () => {
     const names = await s.executeAsync(
       `const done = arguments[arguments.length - 1];
-       window.tessel.commands.listDir(arguments[0], false).then(r => done(r.map(e => e.name).sort()), e => done('error: ' + e));`,
+       window.tessel.backend.listDir(arguments[0], false).then(r => done(r.map(e => e.name).sort()), e => done('error: ' + e));`,
       [fx.folder],
     );
     expect(names).toEqual(['Sub Folder', 'dot.png', 'notes.txt', 'page.html']);

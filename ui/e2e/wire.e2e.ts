@@ -58,12 +58,12 @@ describe('compact listings over tessel serve', () => {
       const compact = JSON.parse(await post('list_dir', { path: odd, hidden }, 'columns')).ok;
       expect(Array.isArray(plain)).toBe(true);
       expect(Array.isArray(compact)).toBe(false);
-      const expanded = await page.evaluate(([path, hidden]) => window.tessel.commands.listDir(path, hidden), [odd, hidden] as const);
+      const expanded = await page.evaluate(([path, hidden]) => window.tessel.backend.listDir(path, hidden), [odd, hidden] as const);
       expect(expanded).toStrictEqual(plain);
       // Same order, and the record's fields in the plain order.
       expect(expanded.map((e: any) => Object.keys(e))).toStrictEqual(plain.map((e: any) => Object.keys(e)));
     }
-    const names = await page.evaluate((path) => window.tessel.commands.listDir(path, true), odd);
+    const names = await page.evaluate((path) => window.tessel.backend.listDir(path, true), odd);
     expect(names.map((e: any) => e.name)).toEqual(expect.arrayContaining(['caf\udce9.TXT', '\udc80A', 'line\nbreak', '.hidden']));
     expect(names.find((e: any) => e.name === 'broken link')).toMatchObject({ is_link: true, broken_link: true });
   });
@@ -80,7 +80,7 @@ describe('compact listings over tessel serve', () => {
     const lines = compact.text.split('\n');
     expect(lines).toHaveLength(2);
     expect(lines.map((l) => JSON.parse(l).ok.names.length)).toEqual([16384, 3616]);
-    const expanded = await page.evaluate((path) => window.tessel.commands.listDir(path, true), big);
+    const expanded = await page.evaluate((path) => window.tessel.backend.listDir(path, true), big);
     expect(expanded).toStrictEqual(JSON.parse(plain.text).ok);
     expect(expanded).toHaveLength(20000);
   });
@@ -88,13 +88,13 @@ describe('compact listings over tessel serve', () => {
   it('leave every other answer plain: another command, an unknown form, an empty folder and a failure', async () => {
     expect(await post('stat', { path: odd }, 'columns')).toBe(await post('stat', { path: odd }, null));
     expect(await post('list_dir', { path: odd, hidden: true }, 'rows')).toBe(await post('list_dir', { path: odd, hidden: true }, null));
-    const empty = await page.evaluate((path) => window.tessel.commands.listDir(path, true), `${fx.folder}/Sub Folder`);
+    const empty = await page.evaluate((path) => window.tessel.backend.listDir(path, true), `${fx.folder}/Sub Folder`);
     expect(empty).toEqual([]);
     const missing = `${odd}/no such folder`;
     expect(await post('list_dir', { path: missing, hidden: true }, 'columns')).toBe(
       await post('list_dir', { path: missing, hidden: true }, null),
     );
-    const failure = await page.evaluate((path) => window.tessel.commands.listDir(path, true).catch((e) => `rejected: ${e}`), missing);
+    const failure = await page.evaluate((path) => window.tessel.backend.listDir(path, true).catch((e) => `rejected: ${e}`), missing);
     expect(failure).toMatch(/^rejected: /);
   });
 });

@@ -3,12 +3,12 @@
 // the plain answer,
 // which a plain list_dir call still gets. Answers of megabytes leave the
 // window working.
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeOddFolder } from './odd_folder';
 import { makeFixture, type Fixture } from './support';
 import { closeWindow, openWindow, type Driver, type Session } from './webdriver';
+import { makeFlatFolder } from './data_maker.mjs';
 
 let fx: Fixture;
 let driver: Driver;
@@ -35,7 +35,7 @@ async function both(path: string, hidden: boolean): Promise<{ page: string; plai
      const bridge = window.webkit.messageHandlers.tessel;
      const args = JSON.stringify({ path, hidden });
      Promise.all([
-       window.tessel.commands.listDir(path, hidden),
+       window.tessel.backend.listDir(path, hidden),
        bridge.postMessage(['list_dir', args]).then(JSON.parse),
        bridge.postMessage(['list_dir_columns', args]).then(JSON.parse),
      ]).then(([page, plain, compact]) => done({
@@ -64,7 +64,7 @@ describe('compact listings through the window bridge', () => {
       `const [path, done] = arguments;
        const bridge = window.webkit.messageHandlers.tessel;
        const why = (p) => p.then(() => 'answered', (e) => String(e && e.message || e));
-       Promise.all([why(window.tessel.commands.listDir(path, true)),
+       Promise.all([why(window.tessel.backend.listDir(path, true)),
                     why(bridge.postMessage(['list_dir', JSON.stringify({ path, hidden: true })]))]).then(done);`,
       [missing],
     );
@@ -75,9 +75,7 @@ describe('compact listings through the window bridge', () => {
   it('takes answers of megabytes and goes on working', async () => {
     // Once, replies of a few megabytes crashed the window's process when
     // they were freed.
-    const big = join(fx.root, 'big');
-    mkdirSync(big);
-    for (let i = 0; i < 17000; i++) writeFileSync(join(big, `entry number ${i}.txt`), '');
+    const big = makeFlatFolder(join(fx.root, 'big'), { files: 17000, name: (i) => `entry number ${i}.txt` });
     const sizes = await s.executeAsync(
       `const [path, done] = arguments;
        const bridge = window.webkit.messageHandlers.tessel;
@@ -99,18 +97,26 @@ describe('compact listings through the window bridge', () => {
       await new Promise((r) => setTimeout(r, 1500));
       const shown = await s.executeAsync(
         `const [path, done] = arguments;
+         const bar = document.querySelector('.pane.active .pathbar');
+         const list = document.querySelector('.pane.active .list');
+         const opened = (p) =>
+           new Promise((resolve) => {
+             window.tessel.commands.run('folder.open', { target: p });
+             const look = () => (bar.dataset.path === p && list.getAttribute('aria-busy') === 'false' ? resolve() : setTimeout(look, 50));
+             look();
+           });
          (async () => {
-           await window.tessel.actions.openDir('/');
-           await window.tessel.actions.openDir(path);
-           return window.tessel.actions.activeTab().rows.length;
+           await opened('/');
+           await opened(path);
+           return document.querySelector('.pane.active .info').textContent;
          })().then(done, (e) => done('error: ' + e));`,
         [big],
       );
-      expect(shown).toBe(17000);
+      expect(shown).toBe('17,000 items');
     }
     const after = await s.executeAsync(
       `const [path, done] = arguments;
-       window.tessel.commands.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
+       window.tessel.backend.listDir(path, false).then((rows) => done(rows.length), (e) => done('error: ' + e));`,
       [big],
     );
     expect(after).toBe(17000);

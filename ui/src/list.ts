@@ -445,7 +445,9 @@ export function renderInfo(pane: Pane): void {
     text = countNoun(tab.rows.length, 'item');
     if (isFiltering(tab)) text += ` (filtered from ${formatCount(tab.all.length)})`;
   }
-  viewOf(pane).infoEl.textContent = text;
+  const view = viewOf(pane);
+  view.infoEl.textContent = text;
+  view.listEl.setAttribute('aria-busy', String(tab.loading));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,50 +5,38 @@ import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './
 import { commandTable, drives, launchArgs, places } from './backend/commands';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
-import { confirmDialog, promptText, showDialog } from './dialog';
-import * as display from './display';
-import { applyQuickFilter, showFilterDialog } from './filters';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
 import { installKeys } from './keys';
 import { defineKeyboardCommands } from './keyboard/commands';
 import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
 import { installWindowDrops } from './ops/drops';
-import { validateName } from './lib/names';
 import { normalizePath, type Location } from './lib/paths';
 import { installList, setDragArmer } from './list';
-import { closeMenus, showMenu } from './menu';
 import { readSettings } from './model/settings';
 import { invalidate } from './model/store';
 import { clampIndex } from './model/tabs';
 import { platformOf } from './model/words';
 import * as navigation from './navigation';
-import { showToast } from './notice';
 import { installOpenRequests } from './open_requests';
 import { defineOpsCommands } from './ops/commands';
 import { armDrag } from './ops/drag';
 import { onJobEvent } from './ops/jobs_panel';
-import { backgroundMenuItems, entryMenuItems, installListMenus } from './ops/menus';
-import * as ops from './ops/flows';
-import { queueTransfer } from './ops/transfer';
-import { runUndo } from './ops/undo';
+import { installListMenus } from './ops/menus';
 import { definePreviewCommands, installPreview } from './preview/commands';
 import { renderView } from './preview/render';
-import { checksumDialog } from './search/checksums';
 import { defineSearchCommands, installSearch } from './search/commands';
-import { compareDialog } from './search/compare';
-import { pendingSearchEvents, startSearch } from './search/search';
+import { pendingSearchEvents } from './search/search';
 import { viewOf } from './pane_view';
 import { definePageCommands } from './page_commands';
 import { buildPaneView, installPanes } from './panes';
-import { moveFocus, selectAll, selectPath, selectedPaths } from './selection';
 import { installSidebar } from './sidebar';
 import { installStatusBar } from './statusbar';
-import { activePane, activeTab, makePane, page } from './state';
+import { activePane, activeTab, contextNow, makePane, page } from './state';
 
 declare global {
   interface Window {
-    // The backend access and the page's state and actions, for scripting the
-    // page from the developer tools and from the end-to-end tests.
+    // The backend access and the page's commands, for scripting the page
+    // from the developer tools and from the end-to-end tests.
     tessel?: object;
   }
 }
@@ -136,35 +124,16 @@ window.tessel = {
   onBackendEvent,
   assetUrl,
   pickFolder,
-  commands: commandTable,
-  registry: commands,
-  menus: { entryMenuItems, backgroundMenuItems },
-  page,
-  actions: {
-    ...navigation,
-    ...display,
-    activePane,
-    activeTab,
-    selectPath,
-    selectAll,
-    selectedPaths,
-    moveFocus,
-    applyQuickFilter,
-    showFilterDialog,
-    validateName,
-    showDialog,
-    promptText,
-    confirmDialog,
-    showToast,
-    showMenu,
-    closeMenus,
-    ...ops,
-    queueTransfer,
-    runUndo,
-    startSearch,
-    compareDialog,
-    checksumDialog,
+  backend: commandTable,
+  commands: {
+    // Runs an entry of the registry as a button of the given pane (default:
+    // the active one) would; `target` is the folder a menu was opened on.
+    run: (id: string, where: { pane?: number; target?: string } = {}): boolean => {
+      const pane = page.panes[where.pane ?? page.active];
+      return commands.run(id, contextNow({ pane, tab: activeTab(pane), ...(where.target === undefined ? {} : { target: where.target }) }));
+    },
   },
+  registry: commands,
   views: { renderView },
   pendingSearchEvents,
 };

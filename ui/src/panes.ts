@@ -212,6 +212,9 @@ function renderPath(pane: Pane): void {
   const tab = activeTab(pane);
   const loc = tab.loc;
   const c = contextNow({ pane, tab });
+  // The shown place, in words a script can read: its kind and its folder.
+  view.pathEl.dataset.kind = loc.kind;
+  view.pathEl.dataset.path = loc.kind === 'dir' ? loc.path : loc.kind === 'archive' ? loc.archive : loc.kind === 'search' ? loc.root : '';
   const crumbs: HTMLElement[] = [];
   const crumb = (label: string, run: (() => void) | null, drop: string | null = null) =>
     el('button.crumb', { type: 'button', disabled: run === null, 'data-drop': drop, onclick: run ?? undefined }, label);

@@ -25,7 +25,7 @@ export const pendingSearchEvents = pending.events;
  * folder of the search it shows. Nothing happens on "This PC", in an
  * archive, or for blank text. Resolves once the search is under way.
  */
-export async function startSearch(text: string, pane: Pane = activePane(), maxResults: number | null = null): Promise<void> {
+export async function startSearch(text: string, pane: Pane = activePane()): Promise<void> {
   const tab = activeTab(pane);
   const root = tab.loc.kind === 'dir' ? tab.loc.path : tab.loc.kind === 'search' ? tab.loc.root : null;
   if (root === null) return;
@@ -42,10 +42,8 @@ export async function startSearch(text: string, pane: Pane = activePane(), maxRe
   if (frame.search && pane.index === page.active) frame.search.value = text;
   let id: number;
   try {
-    // The box never limits a search (the backend's 20,000 apply); the
-    // benchmark asks for more.
-    const opts = { name: loc.query, content: loc.content, hidden: page.settings.hidden };
-    id = await search(root, maxResults === null ? opts : { ...opts, max_results: maxResults });
+    // The box never limits a search: the backend's 20,000 apply.
+    id = await search(root, { name: loc.query, content: loc.content, hidden: page.settings.hidden });
   } catch (err) {
     // No search runs: the tab says why instead of searching for ever.
     if (now.loc === loc) {
