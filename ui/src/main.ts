@@ -9,6 +9,7 @@ import { confirmDialog, promptText, showDialog } from './dialog';
 import * as display from './display';
 import { applyQuickFilter, showFilterDialog } from './filters';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
+import { installLive } from './live';
 import { installKeys } from './keys';
 import { defineKeyboardCommands } from './keyboard/commands';
 import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
@@ -120,6 +121,8 @@ export async function startPage(root: HTMLElement): Promise<void> {
   installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
+  // Folders on screen follow the disk.
+  installLive();
   // 10. Focus on the active list.
   viewOf(activePane()).listEl.focus();
   // Folders other programs ask the window to show.

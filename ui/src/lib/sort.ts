@@ -164,6 +164,27 @@ export function sortEntries<R extends SortableRow>(
   return out;
 }
 
+/**
+ * The order sortEntries gives, for two rows: negative when `a` comes first.
+ * For placing a few rows into a list already sorted, without sorting it again.
+ */
+export function compareRows<R extends SortableRow>(
+  a: R,
+  b: R,
+  key: SortKey,
+  desc: boolean,
+  sizes: ReadonlyMap<string, number>,
+  keys: NameKeys = sharedKeys(),
+): number {
+  if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+  let c = 0;
+  if (key === 'size') c = (a.is_dir ? (sizes.get(a.path) ?? -1) : a.size) - (b.is_dir ? (sizes.get(b.path) ?? -1) : b.size);
+  else if (key === 'modified') c = a.modified - b.modified;
+  else if (key === 'type') c = compareNames(a.ext, b.ext, keys);
+  if (c === 0) c = compareNames(a.name, b.name, keys);
+  return (desc ? -1 : 1) * Math.sign(c);
+}
+
 // Order-preserving text of a number: its double's bits, made to compare as
 // unsigned, in eight 8-bit characters.
 const numBits = new DataView(new ArrayBuffer(8));

@@ -1,0 +1,87 @@
+// Live folders in Chromium against `tessel serve`: files created, renamed and
+// deleted by another program show in the open folder by themselves, without
+// losing the selection, the focus or a name being typed; a folder deleted
+// from under its tab sends the tab to its parent.
+import { mkdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { at, idle, restart, rowNames, rowOf, shown, usePageRig, type PageRig } from './page_harness';
+
+let rig: PageRig;
+let page: Page;
+let dir: string;
+let n = 0;
+
+usePageRig((started) => {
+  rig = started;
+  page = rig.page;
+});
+
+const pane0 = '.pane[data-pane="0"]';
+const names = () => rowNames(page);
+const focused = () => page.locator(`${pane0} .row.focus .nm`).textContent();
+const selected = () => page.$$eval(`${pane0} .row[aria-selected="true"] .nm`, (els) => els.map((e) => e.textContent));
+
+// A fresh folder of three files for each test, open in the first pane.
+beforeEach(async () => {
+  dir = join(rig.fx.root, `live${n++}`);
+  mkdirSync(dir);
+  for (const f of ['a.txt', 'b.txt', 'c.txt']) writeFileSync(join(dir, f), f);
+  await restart(page, at([dir]));
+  await idle(page);
+  expect(await names()).toEqual(['a.txt', 'b.txt', 'c.txt']);
+});
+
+describe('a folder on screen follows the disk', () => {
+  it('shows a file created, written and renamed by another program in its place', async () => {
+    writeFileSync(join(dir, 'b2.txt'), 'new');
+    await expect.poll(names).toEqual(['a.txt', 'b.txt', 'b2.txt', 'c.txt']);
+    renameSync(join(dir, 'a.txt'), join(dir, 'z.txt'));
+    await expect.poll(names).toEqual(['b.txt', 'b2.txt', 'c.txt', 'z.txt']);
+    const size = () => rowOf(page, 'z.txt').locator('.c-size').textContent();
+    const before = await size();
+    writeFileSync(join(dir, 'z.txt'), 'x'.repeat(300000));
+    await expect.poll(size).not.toBe(before);
+  });
+
+  it('keeps the selection and moves the focus off a row deleted under it', async () => {
+    await rowOf(page, 'a.txt').click();
+    await rowOf(page, 'b.txt').click({ modifiers: ['Control'] });
+    expect(await focused()).toBe('b.txt');
+    rmSync(join(dir, 'b.txt'));
+    await expect.poll(names).toEqual(['a.txt', 'c.txt']);
+    expect(await focused()).toBe('c.txt');
+    expect(await selected()).toEqual(['a.txt']);
+    // The keys go on from the new focus.
+    await page.keyboard.press('ArrowUp');
+    expect(await focused()).toBe('a.txt');
+  });
+
+  it('leaves a name being typed alone and shows the change once it is done', async () => {
+    await rowOf(page, 'b.txt').click();
+    await page.keyboard.press('F2');
+    const input = page.locator(`${pane0} input.rename`);
+    await input.fill('typed');
+    writeFileSync(join(dir, 'a0.txt'), 'new');
+    rmSync(join(dir, 'c.txt'));
+    // A batch arrives within about 100 ms; the field outlives it.
+    await page.waitForTimeout(600);
+    expect(await input.inputValue()).toBe('typed');
+    expect(await input.evaluate((e) => e === document.activeElement)).toBe(true);
+    await page.keyboard.press('Escape');
+    await expect.poll(names).toEqual(['a.txt', 'a0.txt', 'b.txt']);
+    expect(await focused()).toBe('b.txt');
+  });
+
+  it('sends the tab to the nearest parent when the folder is deleted, naming it', async () => {
+    const inner = join(dir, 'deep', 'inner');
+    mkdirSync(inner, { recursive: true });
+    await restart(page, at([inner]));
+    await idle(page);
+    rmSync(join(dir, 'deep'), { recursive: true });
+    await expect.poll(() => shown(page)).toBe(dir);
+    await expect.poll(names).toEqual(['a.txt', 'b.txt', 'c.txt']);
+    expect(await page.locator('.notices .text').last().textContent()).toBe(`The folder inner no longer exists. Showing ${dir}.`);
+  });
+});
