@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { at, idle, restart, rowNames, rowOf, shown, usePageRig, type PageRig } from './page_harness';
+import { serve } from './support';
 
 let rig: PageRig;
 let page: Page;
@@ -83,5 +84,31 @@ describe('a folder on screen follows the disk', () => {
     await expect.poll(() => shown(page)).toBe(dir);
     await expect.poll(names).toEqual(['a.txt', 'b.txt', 'c.txt']);
     expect(await page.locator('.notices .text').last().textContent()).toBe(`The folder inner no longer exists. Showing ${dir}.`);
+  });
+});
+
+describe('a folder that cannot be watched', () => {
+  it('is read again every few seconds while the window has focus', async () => {
+    // One watch at most: the second pane's folder falls back.
+    const server = await serve(['--port', '0'], { ...rig.fx.env, TESSEL_TEST_HOOKS: '1', TESSEL_TEST_WATCH_LIMIT: '1' });
+    const other = await rig.browser.newPage();
+    try {
+      const second = join(rig.fx.root, `unwatched${n}`);
+      mkdirSync(second);
+      writeFileSync(join(second, 'old.txt'), '');
+      await other.goto(server.url);
+      await other.waitForSelector('#app[data-ready="true"]');
+      const tabs = (path: string) => ({ tabs: [{ kind: 'dir', path }], active: 0 });
+      await restart(other, { seenWelcome: true, dual: true, panes: [tabs(dir), tabs(second)] });
+      await idle(other);
+      await other.bringToFront();
+      writeFileSync(join(second, 'new.txt'), '');
+      writeFileSync(join(dir, 'live.txt'), '');
+      await expect.poll(() => rowNames(other, 0)).toContain('live.txt');
+      await expect.poll(() => rowNames(other, 1), { timeout: 12000 }).toEqual(['new.txt', 'old.txt']);
+    } finally {
+      await other.close();
+      await server.stop();
+    }
   });
 });

@@ -19,8 +19,24 @@ export const FALLBACK_POLL_MS = 5000;
 // How soon a batch held back (a load or an in-place rename under way) is tried again.
 const RETRY_MS = 60;
 
-// Names this page among the backend's watching clients.
-const client = `page-${Math.random().toString(36).slice(2)}-${Date.now().toString(36)}`;
+const CLIENT_KEY = 'tesselpc.watch.client';
+
+// Names this page among the backend's watching clients. Kept for the
+// browser tab's session, so a reload replaces the set it had rather than
+// leaving it watched.
+function clientName(): string {
+  const made = `page-${Math.random().toString(36).slice(2)}-${Date.now().toString(36)}`;
+  try {
+    const kept = sessionStorage.getItem(CLIENT_KEY);
+    if (kept) return kept;
+    sessionStorage.setItem(CLIENT_KEY, made);
+  } catch {
+    // no session storage: a name for this load only
+  }
+  return made;
+}
+
+const client = clientName();
 
 /** The path a tab's changes come from: its folder, its archive file, or null. */
 export function watchedPath(tab: Tab): string | null {
@@ -155,6 +171,8 @@ function schedulePoll(): void {
 /** Starts following the panes: their watched set as they navigate, the events, the fallback's checks. */
 export function installLive(): void {
   onBackendEvent('folder', onFolderEvent);
+  // A page that goes ends its watching, as far as a call can still leave.
+  window.addEventListener('pagehide', () => void watch(client, []).catch(() => undefined));
   subscribe('pane', () => syncWatches());
   syncWatches();
   schedulePoll();
