@@ -19,10 +19,6 @@ export interface LiveTarget extends RowSource {
   anchor: number;
 }
 
-// More new rows than this are placed by sorting the whole list again, which
-// is then cheaper than inserting them one by one.
-const INSERT_LIMIT = 256;
-
 const SAME_FIELDS = ['name', 'is_dir', 'size', 'modified', 'created', 'hidden', 'system', 'readonly', 'is_link', 'ext', 'broken_link'] as const;
 
 const sameEntry = (a: Entry, b: Entry): boolean => SAME_FIELDS.every((k) => a[k] === b[k]);
@@ -43,6 +39,26 @@ function placeOf(tab: RowSource, rows: readonly Row[], row: Row): number {
     else hi = mid;
   }
   return lo;
+}
+
+/**
+ * The sorted `rows` with `placed` put where the sort puts them, in one pass:
+ * the few new rows are sorted and each one's place found by halving, so a
+ * burst into a long list costs a copy of the list, never a sort of it.
+ */
+function mergeSorted(tab: RowSource, rows: readonly Row[], placed: Row[]): Row[] {
+  if (placed.length === 0) return rows as Row[];
+  placed.sort((a, b) => compareRows(a, b, tab.sort, tab.desc, tab.sizes));
+  const out: Row[] = new Array(rows.length + placed.length);
+  let from = 0;
+  let o = 0;
+  for (const r of placed) {
+    const at = placeOf(tab, rows, r);
+    while (from < at) out[o++] = rows[from++];
+    out[o++] = r;
+  }
+  while (from < rows.length) out[o++] = rows[from++];
+  return out;
 }
 
 /**
@@ -68,13 +84,8 @@ export function mergeBatch(tab: LiveTarget, batch: FolderBatch, showHidden: bool
   tab.all = tab.all.filter((r) => !touched.has(r.path)).concat(incoming);
   // The list was sorted for the loaded rows it no longer has.
   tab.presorted = null;
-  const placed = incoming.filter((r) => shows(tab, r));
-  if (tab.loc.kind === 'pc' || placed.length > INSERT_LIMIT) deriveRows(tab);
-  else {
-    const rows = oldRows.filter((r) => !touched.has(r.path));
-    for (const r of placed) rows.splice(placeOf(tab, rows, r), 0, r);
-    tab.rows = rows;
-  }
+  if (tab.loc.kind === 'pc') deriveRows(tab);
+  else tab.rows = mergeSorted(tab, oldRows.filter((r) => !touched.has(r.path)), incoming.filter((r) => shows(tab, r)));
 
   for (const p of touched) if (!arriving.has(p)) tab.sel.delete(p);
   const indexOf = (path: string | undefined): number => (path === undefined ? -1 : tab.rows.findIndex((r) => r.path === path));
