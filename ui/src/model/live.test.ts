@@ -72,6 +72,16 @@ describe('mergeBatch', () => {
     expect(t.rows[t.focus].size).toBe(2);
   });
 
+  it.each([10, 100])('removes %i rows of a long list and keeps the focus on its row', (count) => {
+    const many = Array.from({ length: 200 }, (_, i) => entry(`f${String(i).padStart(3, '0')}`));
+    const t = shown({ all: many.slice(), focus: 150, anchor: 150 });
+    const removed = many.slice(0, count).map((e) => e.path);
+    mergeBatch(t, { changed: [entry('f150', { size: 7 })], removed }, false);
+    expect(t.rows.map((r) => r.name)).toEqual(many.slice(count).map((e) => e.name));
+    expect(t.all.length).toBe(200 - count);
+    expect([at(t, t.focus), t.rows[t.focus].size]).toEqual(['f150', 7]);
+  });
+
   it('shows hidden entries when asked', () => {
     const t = shown();
     mergeBatch(t, { changed: [entry('.secret')], removed: [] }, true);

@@ -3,7 +3,7 @@
 // sort puts them, and the selection, focus and anchor stay on the same
 // entries (a removed focused row hands the focus to its neighbour). Pure.
 import type { Entry } from '../backend/types';
-import { compareRows } from '../lib/sort';
+import { rowComparer } from '../lib/sort';
 import { matchesFilter } from '../lib/wildcard';
 import { deriveRows, type Row, type RowSource } from './rows';
 
@@ -29,42 +29,60 @@ function shows(tab: Pick<RowSource, 'quick' | 'filter'>, r: Row): boolean {
   return tab.filter === '' || r.is_dir || matchesFilter(tab.filter, r.name);
 }
 
-/** The index at which `row` goes in the sorted `rows`: after every row it does not precede. */
-function placeOf(tab: RowSource, rows: readonly Row[], row: Row): number {
-  let lo = 0;
+/** The index from `lo` at which `row` goes in the sorted `rows`: after every row it does not precede. */
+function placeOf(compare: (a: Row, b: Row) => number, rows: readonly Row[], row: Row, lo: number): number {
   let hi = rows.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (compareRows(rows[mid], row, tab.sort, tab.desc, tab.sizes) <= 0) lo = mid + 1;
+    if (compare(rows[mid], row) <= 0) lo = mid + 1;
     else hi = mid;
   }
   return lo;
 }
 
-/**
- * The sorted `rows` with `placed` put where the sort puts them, in one pass:
- * the few new rows are sorted and each one's place found by halving, so a
- * burst into a long list costs a copy of the list, never a sort of it.
- */
-function mergeSorted(tab: RowSource, rows: readonly Row[], placed: Row[]): Row[] {
-  if (placed.length === 0) return rows as Row[];
-  placed.sort((a, b) => compareRows(a, b, tab.sort, tab.desc, tab.sizes));
-  const out: Row[] = new Array(rows.length + placed.length);
-  let from = 0;
-  let o = 0;
-  for (const r of placed) {
-    const at = placeOf(tab, rows, r);
-    while (from < at) out[o++] = rows[from++];
-    out[o++] = r;
+// Up to this many rows leave a long list one by one (found by identity and
+// spliced out); more leave through one filtered copy.
+const SPLICE_LIMIT = 64;
+
+/** `list` without the rows of `leaving`: the same array when few go, else a new one. */
+function removeRows(list: Row[], leaving: ReadonlySet<Row>): Row[] {
+  if (leaving.size === 0) return list;
+  if (leaving.size > SPLICE_LIMIT) return list.filter((r) => !leaving.has(r));
+  for (const r of leaving) {
+    const at = list.indexOf(r);
+    if (at >= 0) list.splice(at, 1);
   }
-  while (from < rows.length) out[o++] = rows[from++];
-  return out;
+  return list;
+}
+
+/**
+ * Puts `placed` into the sorted `rows`, in place, where the sort puts them:
+ * the few new rows are sorted, each one's place found by halving, and the
+ * list moved up once from its end, so a burst into a long list costs one
+ * pass over it, never a sort of it nor a copy.
+ */
+function mergeInto(tab: RowSource, rows: Row[], placed: Row[]): void {
+  if (placed.length === 0) return;
+  const compare = rowComparer<Row>(tab.sort, tab.desc, tab.sizes);
+  placed.sort(compare);
+  // The rows placed are in order, so each one's place is at or after the last.
+  const at: number[] = [];
+  for (const r of placed) at.push(placeOf(compare, rows, r, at.length > 0 ? at[at.length - 1] : 0));
+  let from = rows.length - 1;
+  for (const r of placed) rows.push(r);
+  let to = rows.length - 1;
+  for (let j = placed.length - 1; j >= 0; j--) {
+    while (from >= at[j]) rows[to--] = rows[from--];
+    rows[to--] = placed[j];
+  }
 }
 
 /**
  * Applies a batch to the tab's loaded rows and shown rows. Hidden entries
  * come only when `showHidden`. Answers false, touching nothing, when the
- * batch changes nothing the tab holds (a change it already loaded).
+ * batch changes nothing the tab holds (a change it already loaded). The
+ * tab's `all` and `rows` arrays are changed in place where that saves a
+ * copy of a long list: they are the tab's own.
  */
 export function mergeBatch(tab: LiveTarget, batch: FolderBatch, showHidden: boolean): boolean {
   const touched = new Set<string>(batch.removed);
@@ -78,28 +96,37 @@ export function mergeBatch(tab: LiveTarget, batch: FolderBatch, showHidden: bool
   if (!differs) return false;
 
   const oldRows = tab.rows;
-  const focusPath = oldRows[tab.focus]?.path;
-  const anchorPath = oldRows[tab.anchor]?.path;
+  // The rows that leave are the ones held for a touched path (a changed
+  // entry comes back as its new record). Looked up by identity, which costs
+  // nothing like hashing a path; a burst of new names leaves none.
+  const leaving = new Set<Row>(held.values());
+  const byPath = new Map(incoming.map((r) => [r.path, r]));
+  // What an old row is after the batch: itself, its new record, or nothing.
+  const after = (r: Row | undefined): Row | undefined => (r === undefined || !leaving.has(r) ? r : byPath.get(r.path));
+  const focusRow = oldRows[tab.focus];
+  let focusTo = after(focusRow);
+  if (focusTo === undefined && focusRow !== undefined) {
+    // The focused row went: its next neighbour that stays, else the one before.
+    for (let i = tab.focus + 1; i < oldRows.length && focusTo === undefined; i++) focusTo = after(oldRows[i]);
+    for (let i = tab.focus - 1; i >= 0 && focusTo === undefined; i--) focusTo = after(oldRows[i]);
+  }
+  const anchorTo = after(oldRows[tab.anchor]);
 
-  tab.all = tab.all.filter((r) => !touched.has(r.path)).concat(incoming);
+  tab.all = removeRows(tab.all, leaving);
+  for (const r of incoming) tab.all.push(r);
   // The list was sorted for the loaded rows it no longer has.
   tab.presorted = null;
   if (tab.loc.kind === 'pc') deriveRows(tab);
-  else tab.rows = mergeSorted(tab, oldRows.filter((r) => !touched.has(r.path)), incoming.filter((r) => shows(tab, r)));
+  else {
+    const rows = removeRows(oldRows, leaving);
+    mergeInto(tab, rows, incoming.filter((r) => shows(tab, r)));
+    tab.rows = rows;
+  }
 
   for (const p of touched) if (!arriving.has(p)) tab.sel.delete(p);
-  const indexOf = (path: string | undefined): number => (path === undefined ? -1 : tab.rows.findIndex((r) => r.path === path));
-  let focus = indexOf(focusPath);
-  if (focus < 0 && focusPath !== undefined) {
-    // The focused row went: its next neighbour that stayed, else the one before.
-    const stays = (r: Row) => !touched.has(r.path) || arriving.has(r.path);
-    let near: string | undefined;
-    for (let i = tab.focus + 1; i < oldRows.length && near === undefined; i++) if (stays(oldRows[i])) near = oldRows[i].path;
-    for (let i = tab.focus - 1; i >= 0 && near === undefined; i--) if (stays(oldRows[i])) near = oldRows[i].path;
-    focus = indexOf(near);
-  }
+  const focus = focusTo === undefined ? -1 : tab.rows.indexOf(focusTo);
   tab.focus = Math.max(0, Math.min(focus < 0 ? tab.focus : focus, tab.rows.length - 1));
-  const anchor = indexOf(anchorPath);
+  const anchor = anchorTo === undefined ? -1 : tab.rows.indexOf(anchorTo);
   tab.anchor = anchor < 0 ? tab.focus : anchor;
   return true;
 }
