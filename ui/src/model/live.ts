@@ -88,8 +88,13 @@ export function mergeBatch(tab: LiveTarget, batch: FolderBatch, showHidden: bool
   const touched = new Set<string>(batch.removed);
   for (const e of batch.changed) touched.add(e.path);
   const incoming: Row[] = batch.changed.filter((e) => showHidden || !e.hidden);
+  // The rows of the touched paths, found by name first: a listing's paths
+  // are joined texts, which the engine would copy out whole to hash; its
+  // names are hashed as they are.
+  const names = new Set<string>(batch.changed.map((e) => e.name));
+  for (const p of batch.removed) names.add(p.slice(Math.max(p.lastIndexOf('/'), p.lastIndexOf('\\')) + 1));
   const held = new Map<string, Row>();
-  for (const r of tab.all) if (touched.has(r.path)) held.set(r.path, r);
+  for (const r of tab.all) if (names.has(r.name) && touched.has(r.path)) held.set(r.path, r);
   const arriving = new Set(incoming.map((r) => r.path));
   const differs =
     [...held.keys()].some((p) => !arriving.has(p)) || incoming.some((r) => !held.has(r.path) || !sameEntry(held.get(r.path)!, r));
