@@ -22,6 +22,15 @@ usePageRig((started) => {
 const pane0 = '.pane[data-pane="0"]';
 const names = () => rowNames(page);
 const focused = () => page.locator(`${pane0} .row.focus .nm`).textContent();
+const info = () => page.locator(`${pane0} .info`).textContent();
+// The first row wholly in view.
+const topRow = () =>
+  page.locator(`${pane0} .list`).evaluate((list) => {
+    const top = list.getBoundingClientRect().top;
+    const rows = [...list.querySelectorAll<HTMLElement>('.row')].filter((r) => r.getBoundingClientRect().top >= top - 1);
+    rows.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+    return rows[0]?.querySelector('.nm')?.textContent ?? '';
+  });
 const selected = () => page.$$eval(`${pane0} .row[aria-selected="true"] .nm`, (els) => els.map((e) => e.textContent));
 
 // A fresh folder of three files for each test, open in the first pane.
@@ -73,6 +82,18 @@ describe('a folder on screen follows the disk', () => {
     await page.keyboard.press('Escape');
     await expect.poll(names).toEqual(['a.txt', 'a0.txt', 'b.txt']);
     expect(await focused()).toBe('b.txt');
+  });
+
+  it('keeps the rows in view where they are when rows land above them', async () => {
+    for (let i = 0; i < 300; i++) writeFileSync(join(dir, `f${String(i).padStart(3, '0')}.txt`), '');
+    await expect.poll(() => page.locator(`${pane0} .list .row`).count()).toBeGreaterThan(10);
+    await expect.poll(info).toBe('303 items');
+    await page.locator(`${pane0} .list`).evaluate((e) => (e.scrollTop = 3000));
+    const before = await topRow();
+    expect(before).toMatch(/^f\d{3}\.txt$/);
+    for (const f of ['0a.txt', '0b.txt', '0c.txt']) writeFileSync(join(dir, f), '');
+    await expect.poll(info).toBe('306 items');
+    expect(await topRow()).toBe(before);
   });
 
   it('sends the tab to the nearest parent when the folder is deleted, naming it', async () => {

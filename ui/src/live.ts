@@ -10,6 +10,7 @@ import { baseName, parentPath, samePath } from './lib/paths';
 import { mergeBatch } from './model/live';
 import { invalidate, subscribe } from './model/store';
 import type { Tab } from './model/tabs';
+import { listLayout } from './list';
 import { loadPane, navigate } from './navigation';
 import { showToast } from './notice';
 import { activeTab, page, type Pane } from './state';
@@ -145,7 +146,14 @@ function applyTo(pane: Pane, tab: Tab, event: FolderEvent): void {
     setTimeout(() => applyTo(pane, tab, event), RETRY_MS);
     return;
   }
+  // The rows in view stay in view: rows placed above them move the list down
+  // by as much (at the very top, new first rows show).
+  const { lineHeight, perLine } = listLayout(pane);
+  const topAt = Math.floor(tab.scroll / lineHeight) * perLine;
+  const top = tab.scroll > 0 ? tab.rows[topAt] : undefined;
   if (!mergeBatch(tab, event, page.settings.hidden)) return;
+  const topNow = top === undefined ? -1 : tab.rows.indexOf(top);
+  if (topNow >= 0 && topNow !== topAt) pane.scrollTo = Math.floor(topNow / perLine) * lineHeight + (tab.scroll % lineHeight);
   invalidate('list', pane.index);
   if (pane.index === page.active) invalidate('status');
 }
