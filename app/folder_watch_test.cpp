@@ -341,6 +341,11 @@ TEST(FolderWatch, TheWatchCommandAnswersWhatFallsBackAndEventsReachSubscribers) 
   EXPECT_FALSE(relative.ok);
   Reply empty = call("{\"client\":\"\",\"paths\":[]}");
   EXPECT_FALSE(empty.ok);
+  std::string many = "{\"client\":\"c\",\"paths\":[";
+  for (int i = 0; i < 257; ++i) many += (i ? ",\"" : "\"") + tmp / "w" + "\"";
+  Reply too_many = call(many + "]}");
+  EXPECT_FALSE(too_many.ok);
+  EXPECT_EQ(too_many.value, "Tessel watches at most 256 folders for one caller.");
 }
 
 }  // namespace
