@@ -3,7 +3,7 @@
 // place. What can't be watched is read again on the focus rule and every
 // few seconds while the window has focus. Search tabs and "This PC" are
 // not watched.
-import { onBackendEvent } from './backend/api';
+import { onBackendEvent, transport } from './backend/api';
 import { stat, watch } from './backend/commands';
 import type { FolderEvent } from './backend/types';
 import { baseName, parentPath, samePath } from './lib/paths';
@@ -80,10 +80,9 @@ export function syncWatches(): void {
       for (const p of paths) fallback.delete(p);
       for (const p of unwatched) fallback.add(p);
     })
-    .catch((err) => {
-      // A backend without watching (the demo) has nothing to look at again;
-      // a failed call leaves every folder to be looked at.
-      if (!String(err).includes('not handled')) for (const p of paths) fallback.add(p);
+    .catch(() => {
+      // A failed call leaves every folder to be looked at.
+      for (const p of paths) fallback.add(p);
     })
     .finally(() => {
       sending = false;
@@ -178,6 +177,8 @@ function schedulePoll(): void {
 
 /** Starts following the panes: their watched set as they navigate, the events, the fallback's checks. */
 export function installLive(): void {
+  // The demo's made-up tree never changes.
+  if (transport().kind === 'demo') return;
   onBackendEvent('folder', onFolderEvent);
   // A page that goes ends its watching, as far as a call can still leave.
   window.addEventListener('pagehide', () => void watch(client, []).catch(() => undefined));

@@ -94,6 +94,7 @@ describe('commandTable', () => {
     ['trashRestore', () => commandTable.trashRestore(['/t/info/a.trashinfo']), 'trash_restore', { ids: ['/t/info/a.trashinfo'] }],
     ['trashDelete', () => commandTable.trashDelete(['/t/info/a.trashinfo']), 'trash_delete', { ids: ['/t/info/a.trashinfo'] }],
     ['trashEmpty', () => commandTable.trashEmpty(), 'trash_empty', {}],
+    ['watch', () => commandTable.watch('page-1', ['/a', '/b.zip']), 'watch', { client: 'page-1', paths: ['/a', '/b.zip'] }],
   ];
   for (const [name, run, command, args] of cases) {
     it(name, async () => {
@@ -107,10 +108,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 34 commands', () => {
+  it('covers all 35 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(34);
-    expect(Object.keys(commandTable)).toHaveLength(34);
+    expect(commands.size).toBe(35);
+    expect(Object.keys(commandTable)).toHaveLength(35);
   });
 });
 
