@@ -4,7 +4,7 @@
 // entries (a removed focused row hands the focus to its neighbour). Pure.
 import type { Entry } from '../backend/types';
 import { rowComparer } from '../lib/sort';
-import { matchesFilter } from '../lib/wildcard';
+import { compileFilter } from '../lib/wildcard';
 import { deriveRows, type Row, type RowSource } from './rows';
 
 /** What a `folder` event carries for the folder a tab shows. */
@@ -23,10 +23,11 @@ const SAME_FIELDS = ['name', 'is_dir', 'size', 'modified', 'created', 'hidden', 
 
 const sameEntry = (a: Entry, b: Entry): boolean => SAME_FIELDS.every((k) => a[k] === b[k]);
 
-/** Whether a row passes the tab's filters (the file filter never hides folders). */
-function shows(tab: Pick<RowSource, 'quick' | 'filter'>, r: Row): boolean {
-  if (tab.quick !== '' && !matchesFilter(tab.quick, r.name)) return false;
-  return tab.filter === '' || r.is_dir || matchesFilter(tab.filter, r.name);
+/** The test of the tab's filters (the file filter never hides folders). */
+function filtersOf(tab: Pick<RowSource, 'quick' | 'filter'>): (r: Row) => boolean {
+  const quick = tab.quick === '' ? null : compileFilter(tab.quick);
+  const files = tab.filter === '' ? null : compileFilter(tab.filter);
+  return (r) => (quick === null || quick(r.name)) && (files === null || r.is_dir || files(r.name));
 }
 
 /** The index from `lo` at which `row` goes in the sorted `rows`: after every row it does not precede. */
@@ -124,7 +125,7 @@ export function mergeBatch(tab: LiveTarget, batch: FolderBatch, showHidden: bool
   if (tab.loc.kind === 'pc') deriveRows(tab);
   else {
     const rows = removeRows(oldRows, leaving);
-    mergeInto(tab, rows, incoming.filter((r) => shows(tab, r)));
+    mergeInto(tab, rows, incoming.filter(filtersOf(tab)));
     tab.rows = rows;
   }
 
