@@ -126,9 +126,18 @@ function reload(pane: Pane): void {
   void loadPane(pane, true);
 }
 
+// Batches held back for a tab, in the order they came.
+const waiting = new Map<Tab, FolderEvent[]>();
+
+const shows = (pane: Pane, tab: Tab, folder: string): boolean => {
+  const p = watchedPath(tab);
+  return activeTab(pane) === tab && p !== null && samePath(p, folder);
+};
+
 function applyTo(pane: Pane, tab: Tab, event: FolderEvent): void {
-  if (activeTab(pane) !== tab || watchedPath(tab) === null || !samePath(watchedPath(tab)!, event.folder)) return;
+  if (!shows(pane, tab, event.folder)) return;
   if (event.gone) {
+    waiting.delete(tab);
     void leaveGone(pane, tab, event.folder);
     return;
   }
@@ -138,13 +147,35 @@ function applyTo(pane: Pane, tab: Tab, event: FolderEvent): void {
     return;
   }
   if (tab.kind !== 'dir') return;
-  // A batch that lands while the tab loads or a name is typed into it waits:
-  // the load's answer replaces the rows (the batch is applied over it, as it
-  // may hold changes the listing missed), and the rename keeps its row.
-  if (tab.loading || page.renaming) {
-    setTimeout(() => applyTo(pane, tab, event), RETRY_MS);
+  // A batch that lands while the tab loads or a name is typed into it waits,
+  // with those after it: the load's answer replaces the rows (the batches
+  // are applied over it, in order, as they may hold changes the listing
+  // missed), and the rename keeps its row.
+  const held = waiting.get(tab);
+  if (held) {
+    held.push(event);
     return;
   }
+  if (tab.loading || page.renaming) {
+    waiting.set(tab, [event]);
+    setTimeout(() => release(pane, tab), RETRY_MS);
+    return;
+  }
+  merge(pane, tab, event);
+}
+
+function release(pane: Pane, tab: Tab): void {
+  const held = waiting.get(tab);
+  if (!held) return;
+  if (tab.loading || page.renaming) {
+    setTimeout(() => release(pane, tab), RETRY_MS);
+    return;
+  }
+  waiting.delete(tab);
+  for (const event of held) if (shows(pane, tab, event.folder)) merge(pane, tab, event);
+}
+
+function merge(pane: Pane, tab: Tab, event: FolderEvent): void {
   // The rows in view stay in view: rows placed above them move the list down
   // by as much (at the very top, new first rows show).
   const { lineHeight, perLine } = listLayout(pane);
