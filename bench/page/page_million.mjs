@@ -1,6 +1,6 @@
 // The page on a folder of 1,000,000 entries in Chromium against `tessel
 // serve`: navigation to the first rows drawn (against the backend's own
-// list_dir of 100,000, the issue's yardstick), a sort by each column and a
+// list_dir of 100,000, the yardstick of its aim), a sort by each column and a
 // quick-filter keystroke (each to the next frame drawn), frame times while
 // scrolling, the page's heap for the tab (per row), and a burst of files
 // created while the folder is watched (10,000 a second for `BURST_S`
