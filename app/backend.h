@@ -17,6 +17,7 @@
 #include "app/args.h"
 #include "app/background_threads.h"
 #include "app/event_hub.h"
+#include "app/folder_watch.h"
 #include "app/thread_pool.h"
 #include "base/result.h"
 
@@ -81,6 +82,8 @@ class Backend {
 
   AppState& state() { return state_; }
   EventHub& events() { return events_; }
+  // The watched folders behind the "folder" events (the `watch` command).
+  FolderWatch& folder_watch() { return folder_watch_; }
   const std::vector<std::string>& launch_args() const { return launch_args_; }
 
   // Registers a command body; used by the register_*_commands functions.
@@ -108,6 +111,8 @@ class Backend {
   ThreadPool walks_;  // the Walk lane
   // Last, so it stops first: the running job still reaches state_ and events_.
   std::unique_ptr<JobWorker> worker_;
+  // After the hub it sends to, so its thread ends first.
+  FolderWatch folder_watch_{events_};
 };
 
 // The message for a command name that is not among the registered ones.

@@ -137,6 +137,17 @@ void write_json(JsonWriter& w, const SearchEvent& e) {
   w.EndObject();
 }
 
+void write_json(JsonWriter& w, const FolderEvent& e) {
+  w.StartObject();
+  write_field(w, "folder", e.folder);
+  write_field(w, "changed", e.changed);
+  write_field(w, "removed", e.removed);
+  write_field(w, "reload", e.reload);
+  write_field(w, "gone", e.gone);
+  write_field(w, "fallback", e.fallback);
+  w.EndObject();
+}
+
 void write_json(JsonWriter& w, const TreeTotals& t) {
   w.StartObject();
   write_field(w, "bytes", t.bytes);

@@ -41,6 +41,18 @@ struct SearchEvent {
   uint64_t found;
 };
 
+// One "folder" event: the changes of a watched folder since its last event
+// (see app/folder_watch.h), or a reload, or the folder gone. `fallback`:
+// its watch could not be set again, so its client looks at it by itself.
+struct FolderEvent {
+  const std::string& folder;
+  const std::vector<Entry>& changed;
+  const std::vector<std::string>& removed;
+  bool reload;
+  bool gone;
+  bool fallback;
+};
+
 void write_json(JsonWriter& w, const Entry& e);
 void write_json(JsonWriter& w, const Drive& d);
 void write_json(JsonWriter& w, const Place& p);
@@ -50,6 +62,7 @@ void write_json(JsonWriter& w, const UndoHistory& h);
 void write_json(JsonWriter& w, const JobEvent& e);
 void write_json(JsonWriter& w, const ArchiveRow& r);
 void write_json(JsonWriter& w, const SearchEvent& e);
+void write_json(JsonWriter& w, const FolderEvent& e);
 void write_json(JsonWriter& w, const TreeTotals& t);  // the folder_size answer
 void write_json(JsonWriter& w, const Checksums& c);
 void write_json(JsonWriter& w, const CompareRow& r);

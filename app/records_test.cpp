@@ -48,6 +48,8 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
   auto table = field_table();
   ASSERT_FALSE(table.empty()) << "app/record_fields.json is missing or not a JSON object";
   std::vector<Entry> none;
+  const std::string folder = "/f";
+  const std::vector<std::string> no_paths;
   std::map<std::string, Fields> written = {
       // `line` is written only for a content search's results.
       {"Entry", keys_written(Entry{.line = "the matching line"})},
@@ -59,6 +61,7 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
       {"JobEvent", keys_written(JobEvent{})},
       {"ArchiveMember", keys_written(ArchiveRow{})},
       {"SearchEvent", keys_written(SearchEvent{0, none, false, 0})},
+      {"FolderEvent", keys_written(FolderEvent{folder, none, no_paths, false, false, false})},
       {"FolderSize", keys_written(TreeTotals{})},
       {"Checksums", keys_written(Checksums{})},
       {"CompareRow", keys_written(CompareRow{})},

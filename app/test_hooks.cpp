@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/backend.h"
+#include "platform/watcher.h"
 
 namespace tessel {
 
@@ -17,6 +18,12 @@ void add_test_hooks(Backend& backend) {
     call.backend.events().emit(channel, payload);
     return std::string("null");
   });
+  // TESSEL_TEST_WATCH_LIMIT=N: at most N folders watched, as if the
+  // system's limit were reached, so the page's fallback can be seen.
+  if (const char* limit = std::getenv("TESSEL_TEST_WATCH_LIMIT")) {
+    const long n = std::strtol(limit, nullptr, 10);
+    if (n > 0) platform::set_watch_limit_for_tests(static_cast<size_t>(n));
+  }
 }
 
 }  // namespace tessel

@@ -16,6 +16,7 @@ void register_all_commands(Backend& backend) {
   register_analysis_commands(backend);
   register_rename_commands(backend);
   register_trash_commands(backend);
+  register_watch_commands(backend);
   register_wire_commands(backend);
 }
 

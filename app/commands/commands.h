@@ -18,6 +18,7 @@ void register_search_commands(Backend& backend);  // search_start
 void register_analysis_commands(Backend& backend);  // folder_size, checksums, compare_dirs
 void register_rename_commands(Backend& backend);  // rename_many
 void register_trash_commands(Backend& backend);   // trash_list, trash_restore, trash_delete, trash_empty
+void register_watch_commands(Backend& backend);   // watch
 
 // Registers every area's commands.
 void register_all_commands(Backend& backend);

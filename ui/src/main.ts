@@ -6,6 +6,7 @@ import { commandTable, drives, launchArgs, places } from './backend/commands';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
+import { installLive } from './live';
 import { installKeys } from './keys';
 import { defineKeyboardCommands } from './keyboard/commands';
 import { buildFKeyBar, installFKeyBar } from './keyboard/fkeys';
@@ -108,6 +109,8 @@ export async function startPage(root: HTMLElement): Promise<void> {
   installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();
+  // Folders on screen follow the disk.
+  installLive();
   // 10. Focus on the active list.
   viewOf(activePane()).listEl.focus();
   // Folders other programs ask the window to show.

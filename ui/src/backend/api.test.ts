@@ -96,6 +96,7 @@ describe('commandTable', () => {
     ['trashRestore', () => commandTable.trashRestore(['/t/info/a.trashinfo']), 'trash_restore', { ids: ['/t/info/a.trashinfo'] }],
     ['trashDelete', () => commandTable.trashDelete(['/t/info/a.trashinfo']), 'trash_delete', { ids: ['/t/info/a.trashinfo'] }],
     ['trashEmpty', () => commandTable.trashEmpty(), 'trash_empty', {}],
+    ['watch', () => commandTable.watch('page-1', ['/a', '/b.zip']), 'watch', { client: 'page-1', paths: ['/a', '/b.zip'] }],
   ];
   for (const [name, run, command, args] of cases) {
     it(name, async () => {
@@ -109,10 +110,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 36 commands', () => {
+  it('covers all 37 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(36);
-    expect(Object.keys(commandTable)).toHaveLength(36);
+    expect(commands.size).toBe(37);
+    expect(Object.keys(commandTable)).toHaveLength(37);
   });
 });
 

@@ -68,6 +68,7 @@ export const commandTable = {
   trashRestore: (ids: string[]) => call<string>('trash_restore', { ids }),
   trashDelete: (ids: string[]) => call<string>('trash_delete', { ids }),
   trashEmpty: () => call<string>('trash_empty'),
+  watch: (client: string, paths: string[]) => call<string[]>('watch', { client, paths }),
 };
 
 export const {
@@ -107,4 +108,5 @@ export const {
   trashRestore,
   trashDelete,
   trashEmpty,
+  watch,
 } = commandTable;

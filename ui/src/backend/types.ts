@@ -141,6 +141,21 @@ export interface SearchEvent {
   found: number;
 }
 
+/**
+ * The payload of every `folder` event: what changed in a watched folder since
+ * its last event (entries added or changed, paths removed), or `reload` when
+ * changes were lost, or `gone` when the folder itself no longer exists.
+ * `fallback`: the folder is no longer watched; its page looks by itself.
+ */
+export interface FolderEvent {
+  folder: string;
+  changed: Entry[];
+  removed: string[];
+  reload: boolean;
+  gone: boolean;
+  fallback: boolean;
+}
+
 export interface FolderSize {
   bytes: number;
   files: number;

@@ -164,6 +164,45 @@ export function sortEntries<R extends SortableRow>(
   return out;
 }
 
+/**
+ * The order sortEntries gives, as a comparison of two rows: negative when
+ * `a` comes first. For placing a few rows into a list already sorted,
+ * without sorting it again. The name keys it makes are kept for the
+ * comparer's life (a search by halving meets the same middle rows again).
+ */
+export function rowComparer<R extends SortableRow>(
+  key: SortKey,
+  desc: boolean,
+  sizes: ReadonlyMap<string, number>,
+  keys: NameKeys = sharedKeys(),
+): (a: R, b: R) => number {
+  const made = new Map<string, string | null>();
+  const keyOf = (text: string): string | null => {
+    let k = made.get(text);
+    if (k === undefined) {
+      k = keys.key(text);
+      made.set(text, k);
+    }
+    return k;
+  };
+  const text = (a: string, b: string): number => {
+    const ka = keyOf(a);
+    const kb = keyOf(b);
+    if (ka !== null && kb !== null) return ka < kb ? -1 : ka > kb ? 1 : 0;
+    return keys.collator.compare(a, b);
+  };
+  const num = (r: R): number => (r.is_dir ? (sizes.get(r.path) ?? -1) : r.size);
+  return (a, b) => {
+    if (a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+    let c = 0;
+    if (key === 'size') c = num(a) - num(b);
+    else if (key === 'modified') c = a.modified - b.modified;
+    else if (key === 'type') c = text(a.ext, b.ext);
+    if (c === 0) c = text(a.name, b.name);
+    return (desc ? -1 : 1) * Math.sign(c);
+  };
+}
+
 // Order-preserving text of a number: its double's bits, made to compare as
 // unsigned, in eight 8-bit characters.
 const numBits = new DataView(new ArrayBuffer(8));

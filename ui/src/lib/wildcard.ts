@@ -46,17 +46,30 @@ export function matchesPattern(pattern: string, name: string): boolean {
   return isGlob(p) ? wildcardMatch(p, n) : n.includes(p);
 }
 
-/** The list rule: exclusions first, then any inclusion; no pieces lets everything through. */
-export function matchesFilter(filter: string, name: string): boolean {
+/**
+ * The list rule as a test of names, the filter read once: exclusions first,
+ * then any inclusion; no pieces lets everything through. For a list of a
+ * million names, reading the filter again for each name cost more than
+ * matching.
+ */
+export function compileFilter(filter: string): (name: string) => boolean {
   const include: string[] = [];
   const exclude: string[] = [];
   for (const raw of filter.split(/[;,]/)) {
     const piece = raw.replace(TRIM, "");
     if (piece === "") continue;
-    if (piece.length > 1 && piece.startsWith("-")) exclude.push(piece.slice(1));
-    else include.push(piece);
+    if (piece.length > 1 && piece.startsWith("-")) exclude.push(piece.slice(1).toLowerCase());
+    else include.push(piece.toLowerCase());
   }
-  if (exclude.some((p) => matchesPattern(p, name))) return false;
-  if (include.length === 0) return true;
-  return include.some((p) => matchesPattern(p, name));
+  const test = (p: string, n: string): boolean => (isGlob(p) ? wildcardMatch(p, n) : n.includes(p));
+  return (name) => {
+    const n = name.toLowerCase();
+    if (exclude.some((p) => test(p, n))) return false;
+    return include.length === 0 || include.some((p) => test(p, n));
+  };
+}
+
+/** The list rule for one name (see compileFilter). */
+export function matchesFilter(filter: string, name: string): boolean {
+  return compileFilter(filter)(name);
 }

@@ -2,7 +2,7 @@
 // file filter, then sorted. Pure.
 import type { Drive, Entry } from '../backend/types';
 import { sortEntries, type SortKey } from '../lib/sort';
-import { matchesFilter } from '../lib/wildcard';
+import { compileFilter } from '../lib/wildcard';
 
 /** A row of a list: an entry, a drive row or an archive member. */
 export interface Row extends Entry {
@@ -64,8 +64,14 @@ export function deriveRows(tab: RowSource): void {
   // rather than sorted again.
   const sorted = tab.loc.kind !== 'pc' && pre && pre.all === tab.all && pre.key === tab.sort && pre.desc === tab.desc;
   let rows = sorted ? pre.rows : tab.all;
-  if (tab.quick !== '') rows = rows.filter((r) => matchesFilter(tab.quick, r.name));
-  if (tab.filter !== '') rows = rows.filter((r) => r.is_dir || matchesFilter(tab.filter, r.name));
+  if (tab.quick !== '') {
+    const quick = compileFilter(tab.quick);
+    rows = rows.filter((r) => quick(r.name));
+  }
+  if (tab.filter !== '') {
+    const files = compileFilter(tab.filter);
+    rows = rows.filter((r) => r.is_dir || files(r.name));
+  }
   if (sorted) tab.rows = rows === pre.rows ? rows.slice() : rows;
   else tab.rows = tab.loc.kind === 'pc' ? rows.slice() : sortEntries(rows, tab.sort, tab.desc, tab.sizes);
   if (tab.focus > tab.rows.length - 1) tab.focus = Math.max(0, tab.rows.length - 1);
