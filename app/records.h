@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/job_queue.h"
 #include "app/json.h"
 #include "core/archive/listing.h"
 #include "core/compare/compare_dirs.h"
@@ -36,6 +37,7 @@ void write_json(JsonWriter& w, const Drive& d);
 void write_json(JsonWriter& w, const Place& p);
 void write_json(JsonWriter& w, const UndoRef& ref);
 void write_json(JsonWriter& w, const JobEvent& e);
+void write_json(JsonWriter& w, const QueuedJob& j);
 void write_json(JsonWriter& w, const ArchiveRow& r);
 void write_json(JsonWriter& w, const SearchEvent& e);
 void write_json(JsonWriter& w, const TreeTotals& t);  // the folder_size answer

@@ -39,6 +39,15 @@ std::vector<std::string> names_in(const std::string& folder) {
   return out;
 }
 
+// Nothing is left in the state folder but the records of the killed jobs,
+// which stay listed as interrupted until the user resumes or discards them.
+bool only_job_records(const std::string& state) {
+  for (const auto& e : std::filesystem::directory_iterator(state)) {
+    if (e.path().filename().string().rfind("job-", 0) != 0) return false;
+  }
+  return true;
+}
+
 // A move across file systems killed while it copies: nothing appears under
 // the final name (before, a part of the file did), and the source is whole.
 TEST(KilledProcess, MoveAcrossFileSystemsLeavesNoPartialFile) {
@@ -125,7 +134,7 @@ TEST(KilledProcess, ABatchRenameIsPutRightAtTheNextStart) {
   auto next = testing::run_process({testing::tessel_bin(), "call", "undo_list"});
   EXPECT_EQ(next.status, 0) << next.err;
   expect_whole(dir / "many", 20000);
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(only_job_records(home.state()));
 }
 
 size_t count_named(const std::string& folder, const std::string& prefix) {
@@ -173,7 +182,7 @@ TEST(KilledProcess, AnExtractionKilledWhileTheToolRunsLeavesNothing) {
   auto next = testing::run_process({testing::tessel_bin(), "call", "undo_list"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(names_in(dir / "dest"), std::vector<std::string>{"mine.txt"});
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(only_job_records(home.state()));
 }
 
 // Killed while the extracted items are put in place (each one already
@@ -201,7 +210,7 @@ TEST(KilledProcess, AnExtractionKilledWhilePlacingIsFinished) {
   EXPECT_EQ(count_named(dir / "dest", "f"), 3000u);
   for (int i = 0; i < 3000; ++i) ASSERT_EQ(testing::read_all(dir / ("dest/f" + std::to_string(i))), "new") << i;
   EXPECT_EQ(count_named(trashed, "f"), 3000u) << placed_before << " had been replaced at the kill";
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(only_job_records(home.state()));
 }
 
 // A copy onto a file system without files that have no name (here a FUSE
@@ -242,7 +251,7 @@ TEST(KilledProcess, ACopyKilledOnAFileSystemWithoutUnnamedFilesLeavesNothing) {
     ASSERT_EQ(stat((dir / "big.bin").c_str(), &st), 0);
     EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(home.state()));
+  EXPECT_TRUE(only_job_records(home.state()));
 }
 
 // A rename record as a batch of process `pid` writes it.

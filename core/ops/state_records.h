@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,16 @@ class OwnRecord {
 
   void append(const std::string& text);
 
+  // Takes over a record this process claimed (claim_record): appended to,
+  // and removed when destroyed, like one it wrote.
+  static std::unique_ptr<OwnRecord> adopt(std::string path);
+
+  // Leaves the record for the next start to find, as if this process had
+  // been killed (work the user has not decided on yet).
+  void keep() { path_.clear(); }
+
  private:
+  OwnRecord() = default;
   std::string path_;  // empty without a record
 };
 
