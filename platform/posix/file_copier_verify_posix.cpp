@@ -56,6 +56,9 @@ void FileCopier::corrupt_read_backs_for_tests(bool on) { g_corrupt_for_tests.sto
 FileCopier::CopyResult<uint64_t> FileCopier::read_back(uint64_t max, const Tap& tap) {
   if (back_ < 0) {
     if (g_corrupt_for_tests.load()) corrupt(out_);
+    // The whole copy goes to the disk in one go first: a direct read would
+    // otherwise write back each block it meets on its own, one at a time.
+    sync_file_range(out_, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     const std::string link = "/proc/self/fd/" + std::to_string(out_);
     back_ = ::open(link.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     back_direct_ = back_ >= 0;
