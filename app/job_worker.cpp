@@ -3,6 +3,7 @@
 #include <exception>
 #include <unordered_set>
 
+#include "core/ops/job_drives.h"
 #include "core/ops/job_record.h"
 #include "core/ops/job_runner.h"
 
@@ -47,6 +48,7 @@ JobWorker::JobWorker(AppState& state, EventHub& events) : state_(state), events_
     WaitingJob job;
     job.id = state_.draw_id();
     job.spec = std::move(found.spec);
+    job.drives = job_drives(job.spec);
     job.interrupted = true;
     job.record = std::move(found.record);
     state_.jobs.push(std::move(job));

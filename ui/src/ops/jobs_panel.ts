@@ -145,8 +145,13 @@ export async function askToClose(): Promise<boolean> {
  * own question. Tells the backend the drives setting.
  */
 export function installJobControls(): void {
+  // A second close while the question is open asks nothing more.
+  let asking = false;
   (window as unknown as { __tesselCloseRequest?: () => void }).__tesselCloseRequest = () => {
+    if (asking) return;
+    asking = true;
     void askToClose().then((close) => {
+      asking = false;
       if (close) window.close();
     });
   };
