@@ -147,7 +147,8 @@ TEST_F(JobControl, PauseInTheMiddleOfABigFileAndResume) {
   Events events(b);
   std::atomic<uint64_t> id{0};
   events.hook([&](const Event& e) {
-    if (e.id == id && e.state == "running" && e.done > 0 && e.phase.empty()) {
+    // The first report may come before queue_job has answered.
+    if ((id == 0 || e.id == id) && e.state == "running" && e.done > 0 && e.phase.empty()) {
       b.state().jobs.pause(e.id, true);
       events.hook(nullptr);
     }
@@ -178,7 +179,8 @@ TEST_F(JobControl, ReorderRunNextAndCancelWhileWaiting) {
   Events events(b);
   std::atomic<uint64_t> first{0};
   events.hook([&](const Event& e) {
-    if (e.id == first && e.state == "running" && e.done > 0) {
+    // The first report may come before queue_job has answered.
+      if ((first == 0 || e.id == first) && e.state == "running" && e.done > 0) {
       b.state().jobs.pause(e.id, true);
       events.hook(nullptr);
     }
@@ -245,7 +247,8 @@ TEST_F(JobControl, JobsOnDifferentDrivesRunAtTheSameTime) {
     ASSERT_TRUE(call(b, "job_settings", std::string(R"({"different_drives":)") + (different ? "true" : "false") + "}").ok);
     std::atomic<uint64_t> first{0};
     events.hook([&](const Event& e) {
-      if (e.id == first && e.state == "running" && e.done > 0) {
+      // The first report may come before queue_job has answered.
+      if ((first == 0 || e.id == first) && e.state == "running" && e.done > 0) {
         b.state().jobs.pause(e.id, true);
         events.hook(nullptr);
       }

@@ -13,12 +13,14 @@ namespace {
 
 // Appends each target a copy or move chose for one of the job's own
 // sources to its record (targets chosen inside a merge are not needed).
+// Not waiting for the disk: a copy of thousands of selected files must not
+// pay a flush for each, and what a killed process wrote is still read.
 class RecordedTargets final : public TargetNotes {
  public:
   RecordedTargets(const JobSpec& spec, OwnRecord* record)
       : sources_(spec.sources.begin(), spec.sources.end()), record_(record) {}
   void chose(const std::string& source, const std::string& target) override {
-    if (record_ != nullptr && sources_.count(source) != 0) record_->append(target_note_text(source, target));
+    if (record_ != nullptr && sources_.count(source) != 0) record_->note(target_note_text(source, target));
   }
 
  private:

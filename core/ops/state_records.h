@@ -39,6 +39,9 @@ class OwnRecord {
   OwnRecord& operator=(const OwnRecord&) = delete;
 
   void append(const std::string& text);
+  // Appends without waiting for the disk: kept through a killed process,
+  // not through a power cut. For notes written often.
+  void note(const std::string& text);
 
   // Takes over a record this process claimed (claim_record): appended to,
   // and removed when destroyed, like one it wrote.
