@@ -110,6 +110,11 @@ export class DemoTransport implements Transport {
         return [];
       case 'undo_list':
         return [];
+      // The demo runs no jobs.
+      case 'job_queue':
+        return [];
+      case 'job_settings':
+        return null;
       // The demo's Trash is empty.
       case 'trash_list':
         return [];
