@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/channel.h"
+#include "app/job_queue.h"
 #include "app/locked.h"
 #include "core/ops/job_spec.h"
 #include "core/ops/undo_journal.h"
@@ -18,11 +18,10 @@
 namespace tessel {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-using JobChannel = Channel<std::pair<uint64_t, JobSpec>>;
 
 class AppState {
  public:
-  explicit AppState(JobChannel::Sender sender) : job_sender(std::move(sender)) {}
+  AppState() = default;
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
@@ -39,7 +38,7 @@ class AppState {
   std::atomic<uint64_t> next_id{1};  // declared first: the journal draws from it
   UndoJournal undo_journal{next_id};  // oldest first, at most 100; its own lock
   Locked<std::unordered_map<uint64_t, CancelFlag>> cancel_flags;
-  Locked<JobChannel::Sender> job_sender;
+  JobQueue jobs;  // waiting and running jobs; its own lock
 };
 
 }  // namespace tessel

@@ -19,13 +19,7 @@ std::string not_handled_message(std::string_view name) {
 }
 
 Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads)
-    : Backend(std::move(launch_args), pool_threads, JobChannel::make()) {}
-
-Backend::Backend(std::vector<std::string> launch_args, size_t pool_threads,
-                 std::pair<JobChannel::Sender, JobChannel::Receiver> jobs)
     : launch_args_(std::move(launch_args)),
-      job_receiver_(std::move(jobs.second)),
-      state_(std::move(jobs.first)),
       pool_(pool_threads),
       walks_(kWalkThreads) {
   register_all_commands(*this);
@@ -45,7 +39,9 @@ void Backend::start() {
   recover_temporaries();
   // The undo history of earlier runs (and of other Tessel processes).
   state_.undo_journal.attach(make_undo_history_store());
-  worker_ = std::make_unique<JobWorker>(state_, events_, std::move(job_receiver_));
+  // Then the jobs a killed process had queued or was running are listed as
+  // interrupted, for the user to resume or discard.
+  worker_ = std::make_unique<JobWorker>(state_, events_);
 }
 
 void Backend::add(std::string name, Handler handler, Lane lane) {

@@ -94,11 +94,7 @@ class Backend {
   bool spawn(CancelFlag stop, std::function<void()> body) { return background_.spawn(std::move(stop), std::move(body)); }
 
  private:
-  Backend(std::vector<std::string> launch_args, size_t pool_threads,
-          std::pair<JobChannel::Sender, JobChannel::Receiver> jobs);
-
   std::vector<std::string> launch_args_;
-  JobChannel::Receiver job_receiver_;
   AppState state_;
   EventHub events_;
   struct Command {

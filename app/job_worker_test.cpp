@@ -188,7 +188,8 @@ TEST_F(JobWorkerTest, TwoJobsRunOneAfterTheOther) {
   EXPECT_EQ(read_all(dir / "f (3)"), "x");
 }
 
-// Jobs cancelled while they wait (the worker has not started yet).
+// Jobs cancelled while they wait (the worker has not started yet) leave the
+// queue at once: "queued", then "cancelled", and nothing is done.
 TEST_F(JobWorkerTest, CancelledWhileWaiting) {
   write_file(dir / "c.txt", "c");
   write_file(dir / "t.txt", "t");
@@ -201,7 +202,7 @@ TEST_F(JobWorkerTest, CancelledWhileWaiting) {
   for (uint64_t id : {copy, del, trash}) call(b, "cancel_job", R"({"id":)" + std::to_string(id) + "}");
   b.start();
   auto c = events.of(copy);
-  EXPECT_NE(c[1].find("Measuring…"), std::string::npos);
+  EXPECT_EQ(c.size(), 2u);
   EXPECT_NE(c.back().find(R"("state":"cancelled","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos) << c.back();
   EXPECT_NE(events.of(del).back().find(R"("state":"cancelled","done":0,"total":0,"current":"","error":"Cancelled","undo":null)"), std::string::npos);
   auto t = events.of(trash).back();

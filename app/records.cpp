@@ -116,6 +116,19 @@ void write_json(JsonWriter& w, const JobEvent& e) {
   write_field(w, "error", e.error);
   write_field(w, "undo", e.undo);
   write_field(w, "dest", e.dest);
+  // Only while there is one, so that a job nobody pauses or verifies
+  // reports exactly as before.
+  if (!e.phase.empty()) write_field(w, "phase", e.phase);
+  w.EndObject();
+}
+
+void write_json(JsonWriter& w, const QueuedJob& j) {
+  w.StartObject();
+  write_field(w, "id", j.id);
+  write_field(w, "label", j.label);
+  write_field(w, "state", j.state);
+  write_field(w, "dest", j.dest);
+  write_field(w, "verify", j.verify);
   w.EndObject();
 }
 

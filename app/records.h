@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_queue.h"
 #include "app/json.h"
 #include "core/archive/listing.h"
 #include "core/compare/compare_dirs.h"
@@ -60,6 +61,7 @@ void write_json(JsonWriter& w, const UndoRef& ref);
 void write_json(JsonWriter& w, const HistoryEntry& h);
 void write_json(JsonWriter& w, const UndoHistory& h);
 void write_json(JsonWriter& w, const JobEvent& e);
+void write_json(JsonWriter& w, const QueuedJob& j);
 void write_json(JsonWriter& w, const ArchiveRow& r);
 void write_json(JsonWriter& w, const SearchEvent& e);
 void write_json(JsonWriter& w, const FolderEvent& e);

@@ -58,7 +58,13 @@ TEST(RecordFields, EveryWrittenRecordHasTheTablesKeysInOrder) {
       {"UndoRef", keys_written(UndoRef{})},
       {"HistoryEntry", keys_written(HistoryEntry{})},
       {"UndoHistory", keys_written(UndoHistory{})},
-      {"JobEvent", keys_written(JobEvent{})},
+      // `phase` is written only while a job is paused or verifying.
+      {"JobEvent", keys_written([] {
+         JobEvent e;
+         e.phase = "paused";
+         return e;
+       }())},
+      {"QueuedJob", keys_written(QueuedJob{})},
       {"ArchiveMember", keys_written(ArchiveRow{})},
       {"SearchEvent", keys_written(SearchEvent{0, none, false, 0})},
       {"FolderEvent", keys_written(FolderEvent{folder, none, no_paths, false, false, false})},
@@ -108,7 +114,7 @@ TEST(RecordFields, EveryArgumentRecordKeyIsReadByTheDecoder) {
   const std::vector<Case> cases = {
       {"JobSpec", "queue_job", R"({"spec":%})",
        {{"kind", R"("delete")"}, {"sources", "[]"}, {"dest", missing}, {"policy", R"("skip")"},
-        {"members", "[]"}, {"rels", "[]"}, {"label", R"("x")"}, {"choices", "[]"}}},
+        {"members", "[]"}, {"rels", "[]"}, {"label", R"("x")"}, {"choices", "[]"}, {"verify", "false"}}},
       {"SearchOpts", "search_start", R"({"root":)" + missing + R"(,"opts":%})",
        {{"name", R"("x")"}, {"content", R"("")"}, {"hidden", "false"}, {"max_results", "1"}}},
       {"ListingOrder", "list_dir_columns", R"({"path":)" + missing + R"(,"hidden":false,"order":%})",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -115,6 +116,25 @@ class FileCopier {
   // The source's length when it was opened.
   uint64_t size() const { return size_; }
 
+  // A verified copy. With a tap, copy_block reads and writes through this
+  // process (never the in-kernel copy, which would hide the bytes) and
+  // hands every block it read from the source to the tap, which can take a
+  // digest of it on the way.
+  using Tap = std::function<void(const unsigned char* bytes, size_t count)>;
+  void set_tap(Tap tap);
+
+  // Reads the written copy back from the disk, not from the cache: the
+  // first call reopens it for direct reads (O_DIRECT; where the file system
+  // has none, the copy is made durable and its cached pages dropped). Each
+  // call hands up to `max` bytes to `tap`, in order; 0 at the end. Call
+  // after the last copy_block and before finish().
+  CopyResult<uint64_t> read_back(uint64_t max, const Tap& tap);
+
+  // For tests of the check that reads a copy back: while on, every copy
+  // read back has its first byte changed on the disk first, as a failing
+  // drive or cable would.
+  static void corrupt_read_backs_for_tests(bool on);
+
  private:
   FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode);
   int in_ = -1;
@@ -127,6 +147,10 @@ class FileCopier {
   uint64_t copied_ = 0;
   FileTime atime_, mtime_;
   bool kernel_copy_ = true;
+  Tap tap_;              // set for a verified copy
+  int back_ = -1;        // the copy opened again for reading it back
+  bool back_direct_ = false;
+  uint64_t read_back_ = 0;
 };
 
 // Makes what was written at `path` (a file, or a folder with everything

@@ -4,6 +4,8 @@
 #include "app/job_worker.h"
 #include "app/records.h"
 #include "core/ops/file_jobs.h"
+#include "core/ops/job_drives.h"
+#include "core/ops/job_record.h"
 #include "core/ops/job_spec.h"
 #include "core/ops/merge.h"
 #include "core/ops/undo.h"
@@ -88,6 +90,8 @@ struct ArgDecoder<JobSpec> {
       if (!choices) return fail(std::move(choices).error());
       spec.choices = std::move(choices).value();
     }
+    TESSEL_TRY(verify, decode_field<bool>(v, "verify", false));
+    spec.verify = verify;
     return spec;
   }
 };
@@ -99,18 +103,73 @@ void register_ops_commands(Backend& backend) {
     AppState& state = call.backend.state();
     const uint64_t id = state.draw_id();
     state.register_cancel(id);
-    bool sent = state.job_sender.with([&](auto& sender) { return sender.send({id, std::move(spec).value()}); });
-    if (!sent) {
+    WaitingJob job;
+    job.id = id;
+    job.spec = std::move(spec).value();
+    job.drives = job_drives(job.spec);
+    // Recorded before it waits, so that a kill loses no queued job.
+    job.record = std::make_shared<OwnRecord>("job", job_record_text(job.spec));
+    if (!state.jobs.push(std::move(job))) {
       state.unregister_cancel(id);
       return fail(std::string("sending on a closed channel"));
     }
     return to_json(id);
   });
 
+  // A running job stops at its next check point; one still waiting (or
+  // interrupted) leaves the queue at once.
   backend.add("cancel_job", [](const Call& call) -> CommandResult {
     auto id = call.args.get<uint64_t>("id");
     if (!id) return fail(id.error());
-    call.backend.state().cancel(*id);
+    AppState& state = call.backend.state();
+    state.cancel(*id);
+    if (auto waiting = state.jobs.remove(*id)) {
+      state.unregister_cancel(*id);
+      if (!waiting->interrupted) emit_cancelled_before_start(call.backend.events(), *id, waiting->spec);
+    }
+    return std::string("null");
+  });
+
+  backend.add("pause_job", [](const Call& call) -> CommandResult {
+    auto id = call.args.get<uint64_t>("id");
+    if (!id) return fail(id.error());
+    call.backend.state().jobs.pause(*id, true);
+    return std::string("null");
+  });
+
+  // A paused job goes on; an interrupted one waits its turn again.
+  backend.add("resume_job", [](const Call& call) -> CommandResult {
+    auto id = call.args.get<uint64_t>("id");
+    if (!id) return fail(id.error());
+    AppState& state = call.backend.state();
+    if (state.jobs.pause(*id, false)) return std::string("null");
+    state.register_cancel(*id);
+    if (!state.jobs.resume_interrupted(*id)) state.unregister_cancel(*id);
+    return std::string("null");
+  });
+
+  backend.add("move_job", [](const Call& call) -> CommandResult {
+    auto args = call.args.decode<uint64_t, std::string>("id", "to");
+    if (!args) return fail(args.error());
+    auto& [id, to] = *args;
+    QueueMove where = QueueMove::First;
+    if (to == "up") {
+      where = QueueMove::Up;
+    } else if (to == "down") {
+      where = QueueMove::Down;
+    } else if (to != "first") {
+      return fail("field to: unknown word \"" + to + "\", expected one of up, down, first");
+    }
+    call.backend.state().jobs.move(id, where);
+    return std::string("null");
+  });
+
+  backend.add("job_queue", [](const Call& call) -> CommandResult { return to_json(call.backend.state().jobs.list()); });
+
+  backend.add("job_settings", [](const Call& call) -> CommandResult {
+    auto different = call.args.get<bool>("different_drives");
+    if (!different) return fail(different.error());
+    call.backend.state().jobs.set_different_drives(*different);
     return std::string("null");
   });
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/codecs/codecs.h"
 #include "core/entries/entry.h"
 #include "core/ops/transfer.h"
 #include "core/paths/path_text.h"
@@ -27,6 +28,41 @@ std::string special_file_text(const std::string& path) {
   return lossy_utf8(path) + " is a pipe, socket or device, which Tessel doesn't copy.";
 }
 
+namespace {
+
+// The copy's bytes read back from the disk, compared by CRC-32 (ISA-L's,
+// the cheapest digest that catches a changed or lost block) with what the
+// copy read from the source. A mismatch is the job's failure for that file.
+Status<std::string> verify_copy(FileCopier& c, uint32_t source_crc, bool in_blocks, const std::string& from,
+                                const std::string& to, JobProgress& progress) {
+  auto lib = codecs();
+  if (!lib) return fail(lib.error());
+  progress.set_phase("verifying");
+  uint32_t crc = 0;
+  uint64_t read = 0;
+  for (;;) {
+    if (in_blocks) {
+      if (auto cancel = progress.check_cancel()) return fail(std::move(*cancel));
+    }
+    auto n = c.read_back(kCopyBlock, [&](const unsigned char* p, size_t count) {
+      crc = (*lib)->crc32_gzip_refl(crc, p, count);
+    });
+    if (!n) return fail(io_error_message(n.error().error, to));
+    if (*n == 0) break;
+    read += *n;
+    if (in_blocks) progress.advance(*n, from);
+  }
+  if (!in_blocks) progress.advance(read, from);
+  progress.set_phase("");
+  if (crc != source_crc || read != c.size()) {
+    return fail("The copy of " + lossy_utf8(from) +
+                " didn't read back the same as the original, so it was removed; the original is as it was.");
+  }
+  return Ok{};
+}
+
+}  // namespace
+
 Status<std::string> copy_file_into(const DirHandle* from_dir, const std::string& from_name, const DirHandle& into,
                                    const std::string& name, const std::string& from, const std::string& to,
                                    JobProgress& progress, bool& made) {
@@ -38,6 +74,12 @@ Status<std::string> copy_file_into(const DirHandle* from_dir, const std::string&
   FileCopier& c = **copier;
   const uint64_t size = c.size();
   const bool in_blocks = size >= kBlockCopyThreshold;
+  uint32_t crc = 0;
+  if (progress.verify()) {
+    auto lib = codecs();
+    if (!lib) return fail(lib.error());
+    c.set_tap([&crc, lib = *lib](const unsigned char* p, size_t n) { crc = lib->crc32_gzip_refl(crc, p, n); });
+  }
   for (;;) {
     if (in_blocks) {
       if (auto cancel = progress.check_cancel()) {
@@ -53,9 +95,17 @@ Status<std::string> copy_file_into(const DirHandle* from_dir, const std::string&
     if (*n == 0) break;
     if (in_blocks) progress.advance(*n, from);
   }
+  if (!in_blocks) progress.advance(size, from);
+  if (progress.verify()) {
+    // Checked before the copy gets its name: a bad copy never carries it.
+    if (auto checked = verify_copy(c, crc, in_blocks, from, to, progress); !checked) {
+      c.discard();
+      progress.set_phase("");
+      return checked;
+    }
+  }
   if (auto done = c.finish(); !done) return failure(done.error());
   made = true;
-  if (!in_blocks) progress.advance(size, from);
   return Ok{};
 }
 

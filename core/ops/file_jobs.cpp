@@ -1,6 +1,7 @@
 #include "core/ops/file_jobs.h"
 
 #include "core/entries/entry.h"
+#include "core/ops/job_record.h"
 #include "core/ops/merge.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
@@ -33,9 +34,11 @@ bool already_there(const std::string& source, const std::string& dest) {
   return real_parent && real_dest && *real_parent == *real_dest;
 }
 
-Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
-                                                  ConflictPolicy policy, std::vector<std::string>& replaced,
-                                                  const platform::DirHandle* into) {
+namespace {
+
+Result<std::optional<std::string>> choose_target(const std::string& source, const std::string& dest,
+                                                 ConflictPolicy policy, std::vector<std::string>& replaced,
+                                                 const platform::DirHandle* into) {
   std::string name = last_component(source);
   if (name.empty()) return fail("Can't copy " + lossy_utf8(source));
   if (already_there(source, dest)) return std::optional<std::string>(free_name(dest, name));
@@ -59,6 +62,20 @@ Result<std::optional<std::string>> resolve_target(const std::string& source, con
   if (!trashed) return fail("Couldn't replace " + lossy_utf8(name) + ": " + trashed.error());
   replaced.push_back(target);
   return std::optional<std::string>(target);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> resolve_target(const std::string& source, const std::string& dest,
+                                                  ConflictPolicy policy, std::vector<std::string>& replaced,
+                                                  const platform::DirHandle* into) {
+  auto target = choose_target(source, dest, policy, replaced, into);
+  // Noted before anything is written there, so that a job taken up after a
+  // kill finishes into the same place.
+  if (target && *target) {
+    if (TargetNotes* notes = TargetNotes::current()) notes->chose(source, **target);
+  }
+  return target;
 }
 
 std::pair<CopyRecord, std::optional<std::string>> copy_all(const std::vector<std::string>& sources,

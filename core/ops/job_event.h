@@ -19,6 +19,9 @@ struct JobEvent {
   std::optional<std::string> error;
   std::optional<UndoRef> undo;
   std::optional<std::string> dest;
+  // While running: "" as it works (not written), "paused" while the user
+  // holds it, "verifying" while it reads a copy back.
+  std::string phase;
 };
 
 }  // namespace tessel

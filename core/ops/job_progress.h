@@ -2,6 +2,8 @@
 // The operation calls check_cancel() at its check points and advance() as it
 // works; the reporter publishes at most one progress event per 120 ms, the
 // first one at once. Used by copy, move, delete, sync and the archive jobs.
+// A job the user paused waits inside check_cancel() until it is resumed or
+// cancelled, so every check point is also a place where it can pause.
 #pragma once
 
 #include <atomic>
@@ -26,7 +28,26 @@ class JobProgress {
   static JobProgress silent();
 
   // The text "Cancelled" once the job's cancel flag is set, else nothing.
+  // While the pause flag is set it first waits (publishing the phase
+  // "paused" once) until the flag is cleared or the job is cancelled.
   std::optional<std::string> check_cancel() const;
+
+  // The job's pause flag; without one the job never pauses.
+  void set_pause_flag(std::shared_ptr<std::atomic<bool>> paused) { paused_ = std::move(paused); }
+  bool paused() const { return paused_ && paused_->load(std::memory_order_relaxed); }
+
+  // What the job is doing besides its work, for the progress line: "" while
+  // it works, "paused", "verifying". The next report carries it.
+  void set_phase(std::string_view phase);
+  const std::string& phase() const { return phase_; }
+
+  // Whether each copied file is read back from the disk and compared with
+  // what was read from its source ("Verify copies").
+  void set_verify(bool on) { verify_ = on; }
+  bool verify() const { return verify_; }
+
+  // Adds to the total (a verified copy reads each file twice).
+  void add_to_total(uint64_t count) { total_ += count; }
   bool cancelled() const { return cancel_->load(std::memory_order_relaxed); }
   // The job's cancel flag itself, for operations that poll it on their own.
   const std::atomic<bool>& cancel_flag() const { return *cancel_; }
@@ -44,6 +65,10 @@ class JobProgress {
   uint64_t done_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_;
   std::chrono::steady_clock::time_point last_report_;
+  std::shared_ptr<std::atomic<bool>> paused_;
+  mutable std::string phase_;
+  bool verify_ = false;
+  mutable std::string last_path_;
 };
 
 inline constexpr std::string_view kCancelled = "Cancelled";

@@ -29,6 +29,13 @@ struct JobSpec {
   std::vector<std::string> rels;
   std::string label;
   ConflictChoices choices;
+  // Each copied file is read back from the disk and compared ("Verify copies").
+  bool verify = false;
+  // A job taken up again after the process that ran it was killed: where
+  // that process had put each source (copy and move), so that what it
+  // finished is not done twice.
+  bool resumed = false;
+  std::map<std::string, std::string> earlier_targets;
 };
 
 // "copy", "move", …; nullopt for any other word.

@@ -25,7 +25,9 @@ using testing::TempDir;
 bool no_records(const std::string& state) {
   for (const auto& item : std::filesystem::directory_iterator(state)) {
     std::string name = item.path().filename();
-    if (name != "undo-history.json" && name != "undo-history.lock") return false;
+    // The undo history is kept on purpose, and so is a killed job's record
+    // until the user resumes or discards it.
+    if (name != "undo-history.json" && name != "undo-history.lock" && name.rfind("job-", 0) != 0) return false;
   }
   return true;
 }
@@ -49,6 +51,8 @@ std::vector<std::string> names_in(const std::string& folder) {
   return out;
 }
 
+// Nothing is left in the state folder but the records of the killed jobs,
+// which stay listed as interrupted until the user resumes or discards them.
 // A move across file systems killed while it copies: nothing appears under
 // the final name (before, a part of the file did), and the source is whole.
 TEST(KilledProcess, MoveAcrossFileSystemsLeavesNoPartialFile) {

@@ -45,6 +45,16 @@ OwnRecord::~OwnRecord() {
   if (!path_.empty()) (void)platform::remove_file(path_);
 }
 
+void OwnRecord::note(const std::string& text) {
+  if (!path_.empty()) (void)platform::append_record(path_, text);
+}
+
+std::unique_ptr<OwnRecord> OwnRecord::adopt(std::string path) {
+  std::unique_ptr<OwnRecord> record(new OwnRecord());
+  record->path_ = std::move(path);
+  return record;
+}
+
 void OwnRecord::append(const std::string& text) {
   if (!path_.empty()) (void)platform::append_durable(path_, text);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ class OwnRecord {
   OwnRecord& operator=(const OwnRecord&) = delete;
 
   void append(const std::string& text);
+  // Appends without waiting for the disk: kept through a killed process,
+  // not through a power cut. For notes written often.
+  void note(const std::string& text);
+
+  // Takes over a record this process claimed (claim_record): appended to,
+  // and removed when destroyed, like one it wrote.
+  static std::unique_ptr<OwnRecord> adopt(std::string path);
+
+  // Leaves the record for the next start to find, as if this process had
+  // been killed (work the user has not decided on yet).
+  void keep() { path_.clear(); }
 
   // Puts the record in the place of `target` (a file in the state folder)
   // in one step; from then on it is `target`'s, no longer this object's.
@@ -46,6 +58,7 @@ class OwnRecord {
   bool replace(const std::string& target);
 
  private:
+  OwnRecord() = default;
   std::string path_;  // empty without a record
 };
 

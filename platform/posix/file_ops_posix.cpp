@@ -299,7 +299,8 @@ std::string path_of_folder(int dir) {
 // file system has them, else a new hidden name there. Answers the
 // descriptor and the temporary name ("" for a file without one).
 SysResult<std::pair<int, std::string>> open_unfinished(int dir) {
-  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  // Readable too, so that a verified copy can be read back.
+  int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return std::pair<int, std::string>(fd, std::string());
   // No such files here (EOPNOTSUPP, or EISDIR/EINVAL from older kernels
   // and file systems); a missing or refused folder fails as it is.
@@ -311,7 +312,7 @@ SysResult<std::pair<int, std::string>> open_unfinished(int dir) {
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0;; ++attempt) {
     std::string temp = ".tessel-copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       if (!folder.empty()) mark_hidden(folder + "/" + temp);
       return std::pair<int, std::string>(fd, std::move(temp));
@@ -386,7 +387,7 @@ FileCopier::CopyResult<std::unique_ptr<FileCopier>> FileCopier::open_at(const Di
 }
 
 FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
-  while (kernel_copy_) {
+  while (kernel_copy_ && !tap_) {
     ssize_t n = copy_file_range(in_, nullptr, out_, nullptr, max, 0);
     if (n > 0) {
       copied_ += static_cast<uint64_t>(n);
@@ -420,6 +421,7 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
     got = read(in_, buf, want);
   } while (got < 0 && errno == EINTR);
   if (got < 0) return fail(Failure{Side::Source, error_from_code(errno)});
+  if (tap_ && got > 0) tap_(reinterpret_cast<const unsigned char*>(buf), static_cast<size_t>(got));
   size_t written = 0;
   while (written < static_cast<size_t>(got)) {
     ssize_t w = write(out_, buf + written, static_cast<size_t>(got) - written);
@@ -445,6 +447,8 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
   temp_.clear();
   struct stat made;
   bool known = fstat(out_, &made) == 0;
+  if (back_ >= 0) close(back_);
+  back_ = -1;
   close(in_);
   int rc = close(out_);
   int err = errno;
@@ -463,6 +467,8 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
 }
 
 void FileCopier::discard() {
+  if (back_ >= 0) close(back_);
+  back_ = -1;
   if (in_ >= 0) close(in_);
   if (out_ >= 0) close(out_);
   in_ = out_ = -1;

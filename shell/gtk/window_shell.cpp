@@ -114,6 +114,17 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   shell->flush();
 }
 
+// Closing the window asks the page first: with jobs running or waiting it
+// asks the user, and it closes the window itself (window.close()) when
+// the user agrees or nothing runs. A page not loaded holds nothing back.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (!shell->page_loaded) return FALSE;
+  static const char kAsk[] = "window.__tesselCloseRequest ? window.__tesselCloseRequest() : window.close()";
+  webkit_web_view_evaluate_javascript(shell->view, kAsk, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return TRUE;
+}
+
 // Values the page reads before its script runs: where media is served.
 // Events and show requests that come before the page listens wait in
 // arrays that the page takes over.
@@ -207,6 +218,7 @@ std::unique_ptr<MainWindow> MainWindow::open(GtkApplication* app, Backend& backe
   g_signal_connect(shell->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   // window.close() from the page, or a driver closing it, closes the window.
   g_signal_connect_swapped(shell->view, "close", G_CALLBACK(gtk_widget_destroy), shell->window);
+  g_signal_connect(shell->window, "delete-event", G_CALLBACK(on_delete), shell.get());
   shell->bridge->connect_view(shell->view);
   watch_file_drops(shell->view);
 

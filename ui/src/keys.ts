@@ -31,6 +31,8 @@ export function onKeyDown(e: KeyboardEvent): void {
   if (typingIn(e.target)) return;
   const chord = chordOf(e);
   if (inControl(e.target) && !isGlobalKey(chord)) return;
+  // Enter and Space on a focused button (the jobs panel's, a notice's) press it.
+  if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ') && !e.ctrlKey && !e.altKey && !e.metaKey) return;
   const id = commandFor(chord);
   if (id !== null) {
     // A bound key is taken even while its command can't run (Ctrl+D on This

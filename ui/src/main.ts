@@ -2,7 +2,7 @@
 // regions, the frame, the panes restored from the last run, their first
 // loads, keys and the welcome dialog.
 import { assetUrl, callBackend, onBackendEvent, pickFolder, transport } from './backend/api';
-import { commandTable, drives, launchArgs, places } from './backend/commands';
+import { commandTable, drives, jobQueue, launchArgs, places } from './backend/commands';
 import { commands } from './commands/context';
 import { installCommandBar } from './commandbar';
 import { buildFrame, frame, installFrame, installRefreshOnFocus, showWelcome } from './frame';
@@ -21,7 +21,7 @@ import * as navigation from './navigation';
 import { installOpenRequests } from './open_requests';
 import { defineOpsCommands } from './ops/commands';
 import { armDrag } from './ops/drag';
-import { onJobEvent } from './ops/jobs_panel';
+import { installJobControls, onJobEvent, onQueueEvent } from './ops/jobs_panel';
 import { installListMenus } from './ops/menus';
 import { definePreviewCommands, installPreview } from './preview/commands';
 import { renderView } from './preview/render';
@@ -106,6 +106,11 @@ export async function startPage(root: HTMLElement): Promise<void> {
   invalidate('status');
   // 8. Events: the jobs map follows the job events (the status bar counts them).
   onBackendEvent('job', onJobEvent);
+  // The waiting jobs, and those a killed Tessel left, with their controls;
+  // closing asks first while jobs run.
+  onBackendEvent('job_queue', onQueueEvent);
+  void jobQueue().then(onQueueEvent, () => undefined);
+  installJobControls();
   installSearch();
   // 9. Refresh on return.
   installRefreshOnFocus();

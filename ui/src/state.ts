@@ -1,7 +1,7 @@
 // The page's running state: the settings, the two panes with their tabs, and
 // the few page-level values every area reads. Actions change it and name the
 // regions to redraw (model/store); views read it. No DOM here.
-import type { Drive, JobEvent, Place } from './backend/types';
+import type { Drive, JobEvent, Place, QueuedJob } from './backend/types';
 import type { Ctx } from './commands/context';
 import type { Location } from './lib/paths';
 import { defaultSettings, writeSettings, type Settings } from './model/settings';
@@ -52,6 +52,8 @@ export const page = {
   clipboard: null as { cut: boolean; paths: string[] } | null,
   renaming: false,
   jobs: new Map<number, JobEvent>(),
+  /** The jobs waiting their turn and those a killed process left, in the queue's order. */
+  waiting: [] as QueuedJob[],
   dialogs: 0,
   /** A drag under way inside the page (set by dragging). */
   drag: null as unknown,

@@ -61,6 +61,11 @@ describe('commandTable', () => {
     ['mergeConflicts', () => commandTable.mergeConflicts(['/a/x'], '/b'), 'merge_conflicts', { sources: ['/a/x'], dest: '/b' }],
     ['queue', () => commandTable.queue(spec), 'queue_job', { spec }],
     ['cancel', () => commandTable.cancel(7), 'cancel_job', { id: 7 }],
+    ['pauseJob', () => commandTable.pauseJob(7), 'pause_job', { id: 7 }],
+    ['resumeJob', () => commandTable.resumeJob(7), 'resume_job', { id: 7 }],
+    ['moveJob', () => commandTable.moveJob(7, 'first'), 'move_job', { id: 7, to: 'first' }],
+    ['jobQueue', () => commandTable.jobQueue(), 'job_queue', {}],
+    ['jobSettings', () => commandTable.jobSettings(false), 'job_settings', { different_drives: false }],
     ['renameMany', () => commandTable.renameMany([['/a/x', 'y']]), 'rename_many', { pairs: [['/a/x', 'y']] }],
     ['newItem', () => commandTable.newItem('/a', 'n', true), 'new_item', { parent: '/a', name: 'n', folder: true }],
     ['undo', () => commandTable.undo(), 'undo', { id: null }],
@@ -110,10 +115,10 @@ describe('commandTable', () => {
     });
   }
 
-  it('covers all 37 commands', () => {
+  it('covers all 42 commands', () => {
     const commands = new Set(cases.map((c) => c[2]));
-    expect(commands.size).toBe(37);
-    expect(Object.keys(commandTable)).toHaveLength(37);
+    expect(commands.size).toBe(42);
+    expect(Object.keys(commandTable)).toHaveLength(42);
   });
 });
 

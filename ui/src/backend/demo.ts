@@ -112,6 +112,11 @@ export class DemoTransport implements Transport {
         return [];
       case 'undo_history':
         return { entries: [], problem: null };
+      // The demo runs no jobs.
+      case 'job_queue':
+        return [];
+      case 'job_settings':
+        return null;
       // The demo's Trash is empty.
       case 'trash_list':
         return [];

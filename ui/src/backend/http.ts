@@ -17,7 +17,7 @@ import {
 } from './transport';
 import { ListingParts, WIRE_COMMANDS, WIRE_FORM, fromWire } from './wire';
 
-const CHANNELS: Channel[] = ['job', 'search', 'folder'];
+const CHANNELS: Channel[] = ['job', 'job_queue', 'search', 'folder'];
 const SECRET_KEY = 'tessel.serve.secret';
 const SECRET_HEADER = 'X-Tessel-Secret';
 // Asks for a listing's compact form; the transport expands it.

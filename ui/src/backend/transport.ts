@@ -1,7 +1,7 @@
 // A transport carries the page's calls and events to one kind of backend:
 // the desktop window's bridge, `tessel serve` over HTTP, or the demo backend.
 
-export type Channel = 'job' | 'search' | 'folder';
+export type Channel = 'job' | 'job_queue' | 'search' | 'folder';
 export type EventHandler = (payload: unknown) => void;
 
 // A file-drop report from the desktop window: files dragged from outside

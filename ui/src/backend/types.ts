@@ -83,6 +83,8 @@ export interface JobSpec {
   label?: string;
   /** Answers for single targets that exist ([target path, policy]), over `policy`. */
   choices?: [string, ConflictPolicy][];
+  /** Read each copied file back from the disk and compare it ("Verify copies"). */
+  verify?: boolean;
 }
 
 /** The states of a job, in the order a job goes through them; the last three are final. */
@@ -100,6 +102,17 @@ export interface JobEvent {
   error: string | null;
   undo: UndoRef | null;
   dest: string | null;
+  /** While running: "paused" while the user holds it, "verifying" while it reads copies back; absent otherwise. */
+  phase?: 'paused' | 'verifying';
+}
+
+/** A job that waits its turn, or one a killed process left ("interrupted"): the `job_queue` event's items. */
+export interface QueuedJob {
+  id: number;
+  label: string;
+  state: 'waiting' | 'interrupted';
+  dest: string | null;
+  verify: boolean;
 }
 
 /** One member of an archive (`archive_list`). */

@@ -4,10 +4,13 @@ import {
   activeJobCount,
   addRateSample,
   clearFinished,
+  closePromptText,
   jobDetailText,
+  jobsInProgress,
   jobEndText,
   jobPercent,
   jobStatusText,
+  queueFromEvent,
   rateText,
   recordJob,
   transferRate,
@@ -87,4 +90,50 @@ describe('transfer speed and time left', () => {
     [{ speed: 2048, left: 900 }, '2.0 KB/s · 15 min left'],
     [{ speed: 2048, left: 7500 }, '2.0 KB/s · 2 h 5 min left'],
   ])('%j reads %j', (rate, text) => expect(rateText(rate)).toBe(text));
+});
+
+describe('the controls of running and waiting jobs', () => {
+  const job = (over: Partial<JobEvent>): JobEvent => ({ id: 1, label: 'Copy a', state: 'running', done: 5, total: 10, current: '/x/big.bin', error: null, undo: null, dest: null, ...over });
+
+  it('shows a pause and a verify pass, and an event without a phase ends it', () => {
+    expect(jobStatusText(job({ phase: 'paused' }))).toBe('Paused');
+    expect(jobDetailText(job({ phase: 'verifying', done: 1536, total: 2048 }))).toBe('Verifying big.bin · 1.5 KB of 2.0 KB');
+    const jobs = new Map<number, JobEvent>();
+    recordJob(jobs, job({ phase: 'paused' }));
+    recordJob(jobs, { id: 1, state: 'running', done: 6, total: 10 });
+    expect(jobs.get(1)?.phase).toBeUndefined();
+    expect(jobStatusText(jobs.get(1)!)).toBe('60%');
+  });
+
+  it('counts what closing would stop: running, queued and waiting jobs, not interrupted ones', () => {
+    const jobs = new Map<number, JobEvent>([
+      [1, job({ id: 1 })],
+      [2, job({ id: 2, state: 'done' })],
+    ]);
+    const waiting = [
+      { id: 3, state: 'waiting' as const },
+      { id: 4, state: 'interrupted' as const },
+    ];
+    expect(jobsInProgress(jobs, waiting)).toBe(2);
+    expect(jobsInProgress(new Map(), [])).toBe(0);
+  });
+
+  it.each([
+    [1, '1 job is still running. Stop it and close?'],
+    [2, '2 jobs are still running. Stop them and close?'],
+    [1200, '1,200 jobs are still running. Stop them and close?'],
+  ])('asks before closing with %i', (n, text) => {
+    expect(closePromptText(n)).toBe(text);
+  });
+
+  it('takes the waiting list as the backend sends it, leaving out what is no queued job', () => {
+    const list = [
+      { id: 3, label: 'Copy b', state: 'waiting', dest: '/d', verify: false },
+      { id: 4, label: 'Move c', state: 'interrupted', dest: '/d', verify: true },
+      { id: 5, state: 'running' },
+      null,
+    ];
+    expect(queueFromEvent(list)?.map((j) => j.id)).toEqual([3, 4]);
+    expect(queueFromEvent({ id: 3 })).toBeNull();
+  });
 });

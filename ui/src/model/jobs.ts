@@ -1,7 +1,7 @@
 // The page's record of file operations: the newest event of each job, by id,
 // in the order the jobs were first heard of. Pure.
-import { JOB_STATES, type JobEvent, type JobState } from '../backend/types';
-import { formatSize } from '../lib/format';
+import { JOB_STATES, type JobEvent, type JobState, type QueuedJob } from '../backend/types';
+import { countNoun, formatSize } from '../lib/format';
 import { baseName } from '../lib/paths';
 
 export { JOB_STATES, type JobState };
@@ -32,6 +32,8 @@ export function recordJob(jobs: Map<number, JobEvent>, payload: unknown): boolea
   const merged = { ...(before ?? { label: '', done: 0, total: 0, current: '', error: null, undo: null, dest: null }), ...e } as JobEvent;
   // The event's label, else the one heard before, else "Job".
   merged.label = (typeof e.label === 'string' && e.label !== '' ? e.label : before?.label) || 'Job';
+  // The phase is sent only while there is one: an event without it ends it.
+  if (e.phase === undefined) delete merged.phase;
   jobs.set(e.id, merged);
   return true;
 }
@@ -57,10 +59,41 @@ export function jobPercent(job: Pick<JobEvent, 'state' | 'done' | 'total'>): num
   return job.state === 'done' ? 100 : 0;
 }
 
-/** The short status beside the label: "42%" or "working" while running, else the state word. */
-export function jobStatusText(job: Pick<JobEvent, 'state' | 'done' | 'total'>): string {
+/** The short status beside the label: "Paused", "42%" or "working" while running, else the state word. */
+export function jobStatusText(job: Pick<JobEvent, 'state' | 'done' | 'total' | 'phase'>): string {
+  if (job.state === 'running' && job.phase === 'paused') return 'Paused';
   if (job.state === 'running') return job.total !== 0 ? `${jobPercent(job)}%` : 'working';
   return job.state;
+}
+
+/**
+ * How many jobs closing the window would stop: those running or queued,
+ * and those waiting their turn (not the ones a killed process left, which
+ * stay for the next start).
+ */
+export function jobsInProgress(jobs: ReadonlyMap<number, Pick<JobEvent, 'state'>>, waiting: readonly Pick<QueuedJob, 'id' | 'state'>[]): number {
+  let n = activeJobCount(jobs);
+  for (const w of waiting) if (w.state === 'waiting' && !jobs.has(w.id)) n += 1;
+  return n;
+}
+
+/** The close prompt's question: "2 jobs are still running. Stop them and close?" */
+export function closePromptText(count: number): string {
+  return count === 1
+    ? '1 job is still running. Stop it and close?'
+    : `${countNoun(count, 'job')} are still running. Stop them and close?`;
+}
+
+/**
+ * Takes one `job_queue` event: the waiting list as the backend holds it, in
+ * its order. A payload that is no list is left out (null).
+ */
+export function queueFromEvent(payload: unknown): QueuedJob[] | null {
+  if (!Array.isArray(payload)) return null;
+  return payload.filter(
+    (j): j is QueuedJob =>
+      j !== null && typeof j === 'object' && typeof j.id === 'number' && (j.state === 'waiting' || j.state === 'interrupted'),
+  );
 }
 
 /**
@@ -68,10 +101,11 @@ export function jobStatusText(job: Pick<JobEvent, 'state' | 'done' | 'total'>): 
  * item being worked on and "· 1.5 MB of 3.0 MB"; otherwise empty. Every job
  * kind reports its progress in bytes, a permanent delete too.
  */
-export function jobDetailText(job: Pick<JobEvent, 'state' | 'done' | 'total' | 'current' | 'error'>): string {
+export function jobDetailText(job: Pick<JobEvent, 'state' | 'done' | 'total' | 'current' | 'error' | 'phase'>): string {
   if (job.error) return job.error;
   if (job.state !== 'running') return '';
-  const name = job.current ? baseName(job.current) : '';
+  const file = job.current ? baseName(job.current) : '';
+  const name = job.phase === 'verifying' ? `Verifying ${file}` : file;
   if (job.total === 0) return name;
   return `${name} · ${formatSize(job.done)} of ${formatSize(job.total)}`;
 }

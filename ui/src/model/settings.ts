@@ -25,6 +25,10 @@ export interface Settings {
   panes: PaneSnapshot[];
   activePane: number;
   seenWelcome: boolean;
+  /** Copies and moves read each file back and compare it ("Verify copies"). */
+  verifyCopies: boolean;
+  /** "Run jobs on different drives at the same time". */
+  differentDrives: boolean;
   [extra: string]: unknown;
 }
 
@@ -54,6 +58,8 @@ export function defaultSettings(): Settings {
     panes: [],
     activePane: 0,
     seenWelcome: false,
+    verifyCopies: false,
+    differentDrives: true,
   };
 }
 
@@ -76,7 +82,7 @@ function snapshot(v: unknown): PaneSnapshot {
 export function sanitizeSettings(stored: Record<string, unknown>): Settings {
   const s: Settings = { ...defaultSettings(), ...stored } as Settings;
   const base = defaultSettings();
-  for (const key of ['advanced', 'dual', 'hidden', 'preview', 'seenWelcome'] as const) {
+  for (const key of ['advanced', 'dual', 'hidden', 'preview', 'seenWelcome', 'verifyCopies', 'differentDrives'] as const) {
     if (typeof s[key] !== 'boolean') s[key] = base[key];
   }
   if (s.view !== 'details' && s.view !== 'grid') s.view = base.view;

@@ -5,19 +5,23 @@
 // speed and time left, from the last few seconds of their progress. The panel keeps one block per
 // job and rewrites only what changed in it, so a job reporting progress every
 // 120 ms costs a few text writes per event.
-import { cancel } from '../backend/commands';
+import { cancel, jobSettings, pauseJob, resumeJob } from '../backend/commands';
 import { messageOf } from '../backend/transport';
 import type { JobEvent } from '../backend/types';
 import { el } from '../dom';
 import { icon } from '../icons';
 import { invalidate } from '../model/store';
 import { refreshAll } from '../navigation';
+import { showDialog } from '../dialog';
 import { showError, showToast } from '../notice';
-import { page } from '../state';
+import { page, saveSettings } from '../state';
 import {
   addRateSample,
   clearFinished,
+  closePromptText,
   isActiveState,
+  jobsInProgress,
+  queueFromEvent,
   jobDetailText,
   jobEndText,
   jobPercent,
@@ -28,6 +32,7 @@ import {
   type RateSample,
 } from '../model/jobs';
 import { offerUndo, runUndo } from './undo';
+import { renderWaiting } from './waiting_jobs';
 
 /** How long a job runs before the panel opens by itself. */
 export const PANEL_DELAY_MS = 900;
@@ -99,6 +104,65 @@ export function onJobEvent(payload: unknown): void {
   invalidate('status');
 }
 
+/**
+ * The handler of the `job_queue` channel: the waiting list as the backend
+ * holds it. Jobs a killed Tessel left open the panel, so the user sees them.
+ */
+export function onQueueEvent(payload: unknown): void {
+  const list = queueFromEvent(payload);
+  if (!list) return;
+  const newlyInterrupted = list.some((j) => j.state === 'interrupted' && !page.waiting.some((w) => w.id === j.id));
+  page.waiting = list;
+  if (newlyInterrupted) toggleJobs(true);
+  renderJobs();
+  invalidate('status');
+}
+
+/** How many jobs closing now would stop. */
+export const jobsToStop = (): number => jobsInProgress(page.jobs, page.waiting);
+
+/**
+ * Asks before closing while jobs run or wait: "Keep working" (the default)
+ * or "Stop and close". Stopping cancels every job; the backend removes what
+ * a running job made of the file in progress as the process ends.
+ */
+export async function askToClose(): Promise<boolean> {
+  const n = jobsToStop();
+  if (n === 0) return true;
+  const stop = await showDialog<boolean>('Jobs in progress', el('p', null, closePromptText(n)), [
+    { label: 'Stop and close', value: true, danger: true },
+    { label: 'Keep working', value: false, primary: true },
+  ]).done;
+  if (stop !== true) return false;
+  const ids = [...page.waiting.filter((w) => w.state === 'waiting').map((w) => w.id), ...[...page.jobs.values()].filter((j) => isActiveState(j.state)).map((j) => j.id)];
+  await Promise.allSettled(ids.map((id) => cancel(id)));
+  return true;
+}
+
+/**
+ * The window asks the page before it closes (window.__tesselCloseRequest);
+ * the browser page asks through `beforeunload`, where the browser shows its
+ * own question. Tells the backend the drives setting.
+ */
+export function installJobControls(): void {
+  // A second close while the question is open asks nothing more.
+  let asking = false;
+  (window as unknown as { __tesselCloseRequest?: () => void }).__tesselCloseRequest = () => {
+    if (asking) return;
+    asking = true;
+    void askToClose().then((close) => {
+      asking = false;
+      if (close) window.close();
+    });
+  };
+  window.addEventListener('beforeunload', (e) => {
+    if (page.inShell || jobsToStop() === 0) return;
+    e.preventDefault();
+    e.returnValue = closePromptText(jobsToStop());
+  });
+  void jobSettings(page.settings.differentDrives).catch(() => undefined);
+}
+
 /** Opens or closes the jobs panel (default: the opposite of now). */
 export function toggleJobs(open: boolean = !panelOpen): void {
   panelOpen = open;
@@ -112,6 +176,7 @@ interface Block {
   root: HTMLElement;
   label: HTMLElement;
   status: HTMLElement;
+  pause: HTMLButtonElement;
   cancel: HTMLButtonElement;
   undo: HTMLButtonElement;
   fill: HTMLElement;
@@ -120,11 +185,24 @@ interface Block {
 
 let panel: HTMLElement | null = null;
 let listEl: HTMLElement | null = null;
+let waitingEl: HTMLElement | null = null;
 let emptyEl: HTMLElement | null = null;
 const blocks = new Map<number, Block>();
 
+// A check box of the panel bound to one setting.
+function settingToggle(text: string, key: 'verifyCopies' | 'differentDrives', changed?: (on: boolean) => void): HTMLElement {
+  const box = el('input', { type: 'checkbox', checked: page.settings[key] }) as HTMLInputElement;
+  box.addEventListener('change', () => {
+    page.settings[key] = box.checked;
+    saveSettings();
+    changed?.(box.checked);
+  });
+  return el('label.jobs-option', null, box, text);
+}
+
 function buildPanel(): HTMLElement {
   listEl = el('div.jobs-list');
+  waitingEl = el('div.jobs-list.jobs-waiting', { 'aria-label': 'Waiting jobs' });
   emptyEl = el('div.muted.jobs-empty', null, 'Copies, moves and deletes show up here. Big jobs run one after another.');
   return el(
     'div.jobs-panel',
@@ -148,8 +226,17 @@ function buildPanel(): HTMLElement {
       ),
       el('button.icon-btn.jobs-close', { type: 'button', title: 'Close', 'aria-label': 'Close', html: icon('close'), onclick: () => toggleJobs(false) }),
     ),
+    el(
+      'div.jobs-options',
+      null,
+      settingToggle('Verify copies', 'verifyCopies'),
+      settingToggle('Run jobs on different drives at the same time', 'differentDrives', (on) => {
+        void jobSettings(on).catch((err) => showError(messageOf(err)));
+      }),
+    ),
     emptyEl,
     listEl,
+    waitingEl,
   );
 }
 
@@ -158,6 +245,7 @@ function makeBlock(id: number): Block {
     root: el('div.job', { 'data-job': id }),
     label: el('span.job-label'),
     status: el('span.muted.job-status'),
+    pause: el('button.btn.job-pause', { type: 'button' }, 'Pause'),
     cancel: el('button.icon-btn.job-cancel', { type: 'button', title: 'Cancel', 'aria-label': 'Cancel', html: icon('close') }),
     undo: el('button.link.job-undo', { type: 'button' }, 'Undo'),
     fill: el('div.job-fill'),
@@ -165,7 +253,11 @@ function makeBlock(id: number): Block {
   };
   b.cancel.addEventListener('click', () => void cancel(id).catch((err) => showError(messageOf(err))));
   b.undo.addEventListener('click', () => undoOf(id)?.());
-  b.root.append(el('div.job-line', null, b.label, b.status, b.cancel, b.undo), el('div.job-bar', null, b.fill), b.detail);
+  b.pause.addEventListener('click', () => {
+    const paused = page.jobs.get(id)?.phase === 'paused';
+    void (paused ? resumeJob(id) : pauseJob(id)).catch((err) => showError(messageOf(err)));
+  });
+  b.root.append(el('div.job-line', null, b.label, b.status, b.pause, b.cancel, b.undo), el('div.job-bar', null, b.fill), b.detail);
   return b;
 }
 
@@ -179,6 +271,10 @@ function fillBlock(b: Block, job: JobEvent): void {
   setText(b.label, job.label);
   setText(b.status, jobStatusText(job));
   b.cancel.hidden = !isActiveState(job.state);
+  b.pause.hidden = job.state !== 'running';
+  const pauseText = job.phase === 'paused' ? 'Resume' : 'Pause';
+  setText(b.pause, pauseText);
+  if (b.pause.getAttribute('aria-label') !== `${pauseText} ${job.label}`) b.pause.setAttribute('aria-label', `${pauseText} ${job.label}`);
   b.undo.hidden = isActiveState(job.state) || !job.undo;
   const width = `${jobPercent(job)}%`;
   if (b.fill.style.width !== width) b.fill.style.width = width;
@@ -208,7 +304,8 @@ export function renderJobs(): void {
   }
   // Newest first.
   const ids = [...page.jobs.keys()].reverse();
-  emptyEl!.hidden = ids.length > 0;
+  emptyEl!.hidden = ids.length > 0 || page.waiting.length > 0;
+  renderWaiting(waitingEl!);
   ids.forEach((id, i) => {
     let b = blocks.get(id);
     if (!b) {

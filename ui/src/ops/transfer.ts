@@ -7,6 +7,7 @@ import { messageOf } from '../backend/transport';
 import type { ConflictPolicy } from '../backend/types';
 import { alreadyThere, transferLabel } from '../lib/transfer';
 import { showError } from '../notice';
+import { page } from '../state';
 import { askConflicts } from './conflict';
 import { trackTransfer } from './jobs_panel';
 
@@ -31,7 +32,7 @@ export async function queueTransfer(kind: 'copy' | 'move', sources: string[], de
         ({ policy, choices } = answer);
       }
     }
-    const spec = { kind, sources, dest, policy, label: transferLabel(kind, sources, dest) };
+    const spec = { kind, sources, dest, policy, label: transferLabel(kind, sources, dest), verify: page.settings.verifyCopies };
     trackTransfer(await queue(choices.length > 0 ? { ...spec, choices } : spec));
   } catch (err) {
     showError(messageOf(err));
