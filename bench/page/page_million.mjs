@@ -36,24 +36,41 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function navigate(page, path) {
   return page.evaluate(async (p) => {
-    const t = window.tessel;
     const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    await t.actions.openDir('/');
+    // A folder opened through the registry, done once the pane shows it loaded.
+    const open = (target) =>
+      new Promise((resolve) => {
+        const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
+        const list = document.querySelector('.pane[data-pane="0"] .list');
+        const shown = () => bar.dataset.path === target && list.getAttribute('aria-busy') === 'false';
+        const watch = new MutationObserver(() => {
+          if (!shown()) return;
+          watch.disconnect();
+          resolve();
+        });
+        watch.observe(list, { attributes: true, attributeFilter: ['aria-busy'] });
+        window.tessel.commands.run('folder.open', { pane: 0, target });
+      });
+    await open('/');
     await frame();
     const t0 = performance.now();
-    await t.actions.openDir(p);
+    await open(p);
     await frame();
     return performance.now() - t0;
   }, path);
 }
 
-// A change of the list's state, timed to the next frame drawn after it.
+// The rows the first pane's tab holds, read from its count line.
+const shownRowCount = (page) =>
+  page.evaluate(() => Number((document.querySelector('.pane[data-pane="0"] .info').textContent.match(/^\d[\d.,'\s\u00a0\u202f]*/) ?? ['0'])[0].replace(/\D/g, '')));
+
+// A change made through the first pane's controls, timed to the next frame
+// drawn after it: `body` gets the pane's element.
 async function timed(page, body) {
   return page.evaluate(async (text) => {
-    const t = window.tessel;
-    const pane = t.page.panes[0];
+    const pane = document.querySelector('.pane[data-pane="0"]');
     const t0 = performance.now();
-    new Function('t', 'pane', text)(t, pane);
+    new Function('pane', text)(pane);
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     return performance.now() - t0;
   }, body);
@@ -108,16 +125,21 @@ try {
   out.firstRowsMs = median(navs);
   out.firstRowsRuns = navs.map(Math.round);
   out.ratio = out.firstRowsMs / out.backend100kMs;
-  out.rows = await page.evaluate(() => window.tessel.actions.activeTab().rows.length);
+  out.rows = await shownRowCount(page);
   const after = await heapMB(cdp);
   out.heapMB = after - before;
   out.bytesPerRow = ((after - before) * 1e6) / out.rows;
   out.sortMs = {};
-  for (const key of ['modified', 'type', 'size', 'name']) {
-    out.sortMs[key] = await timed(page, `t.actions.sortBy ? t.actions.sortBy(pane, '${key}') : null`);
+  // A click on each column's head, in the head's order (name, modified, type,
+  // size), then back on the name.
+  const heads = { modified: 2, type: 3, size: 4, name: 1 };
+  for (const [key, nth] of Object.entries(heads)) {
+    out.sortMs[key] = await timed(page, `pane.querySelector('.colhead button:nth-child(${nth})').click()`);
   }
-  out.filterMs = await timed(page, "t.actions.applyQuickFilter(pane, 'file-00042')");
-  out.filterClearMs = await timed(page, "t.actions.applyQuickFilter(pane, '')");
+  const typeFilter = (text) =>
+    `const box = pane.querySelector('input.quick'); box.value = '${text}'; box.dispatchEvent(new Event('input'));`;
+  out.filterMs = await timed(page, typeFilter('file-00042'));
+  out.filterClearMs = await timed(page, typeFilter(''));
   out.scroll = stats(await scrollFrames(page, 300));
 
   // The burst: frame times recorded in the page while files are created.
@@ -145,7 +167,7 @@ try {
   const settled = Date.now();
   let shownRows = 0;
   while (Date.now() - settled < 60000) {
-    shownRows = await page.evaluate(() => window.tessel.actions.activeTab().rows.length);
+    shownRows = await shownRowCount(page);
     if (shownRows === expected) break;
     await new Promise((r) => setTimeout(r, 200));
   }

@@ -69,17 +69,17 @@ describe('closing the window with a job in progress', () => {
     await s.executeAsync(
       `const done = arguments[arguments.length - 1];
        const t = window.tessel;
-       t.commands.queue({ kind: 'copy', sources: [arguments[0]], dest: arguments[1], label: 'Copy big.bin' })
-         .then((id) => t.commands.pauseJob(id).then(() => done(id)));`,
+       t.backend.queue({ kind: 'copy', sources: [arguments[0]], dest: arguments[1], label: 'Copy big.bin' })
+         .then((id) => t.backend.pauseJob(id).then(() => done(id)));`,
       [join(fx.folder, 'big.bin'), dest],
     );
-    await s.waitFor("return [...window.tessel.page.jobs.values()].some((j) => j.phase === 'paused')", 20000);
+    await s.waitFor("return [...document.querySelectorAll('.job.running .job-status')].some((e) => e.textContent === 'Paused')", 20000);
 
     pressClose();
     await s.waitFor("return document.querySelector('[role=dialog] p')?.textContent === '1 job is still running. Stop it and close?'");
     await s.execute("[...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Keep working').click()");
     await s.waitFor("return document.querySelector('[role=dialog]') === null");
-    expect(await s.execute("return [...window.tessel.page.jobs.values()].filter((j) => j.state === 'running').length")).toBe(1);
+    expect(await s.execute("return document.querySelectorAll('.job.running').length")).toBe(1);
 
     pressClose();
     await s.waitFor("return document.querySelector('[role=dialog] p') !== null");
