@@ -60,8 +60,20 @@ win_build_smoke() {
   win_run_under_wine "$build/tessel_smoke.exe"
 }
 
+# The Windows test executables (scripts/windows/tests/).
+win_build_tests() {
+  local build="$win_out/tests"
+  win_configure "$win_here/tests" "$build"
+  win_quiet "$win_out/tests.log" cmake --build "$build" -j 1
+  echo "Windows tests: $build/tessel_win32_tests.exe"
+}
+
+# win_run_under_wine EXE [ARG...]: runs EXE under Wine in a private prefix
+# and home below a temporary folder, without a display; the prefix's
+# servers end with it and the folder is removed.
 win_run_under_wine() {
   local exe=$1 tmp status=0 bsdtar
+  shift
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/tessel-wine.XXXXXX")
   (
     export WINEPREFIX="$tmp/prefix" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
@@ -77,7 +89,7 @@ win_run_under_wine() {
       cp "$bsdtar" "$WINEPREFIX/drive_c/windows/system32/tar.exe"
       printf 'bsdtar under Wine: %s\n' "$(wine "C:\\windows\\system32\\tar.exe" --version 2>/dev/null | tr -d '\r')"
     fi
-    nice -n 19 wine "$exe"
+    nice -n 19 wine "$exe" "$@"
   ) || status=$?
   rm -rf "$tmp"
   return "$status"
