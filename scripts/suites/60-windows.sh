@@ -35,7 +35,7 @@ for exe in "$out"/tests/*.exe; do
   result="$out/$name.log"
   win_run_under_wine "$exe" --gtest_color=no >"$result" 2>&1
   status=$?
-  tr -d '\r' <"$result" | grep -E '^\[ *(FAILED|SKIPPED) *\]|^\[ *PASSED *\]|Skipped|Failure' | grep -v '^\[  FAILED  \] [0-9]* test' || true
+  tr -d '\r' <"$result" | grep -E '^\[ *(FAILED|SKIPPED) *\]|^\[ *PASSED *\]|^Wine: |Failure' | grep -v '^\[  FAILED  \] [0-9]* test' || true
   # GoogleTest's summary: "[  PASSED  ] N tests." and "[  FAILED  ] N tests, listed below:".
   p=$(tr -d '\r' <"$result" | sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' | tail -n1)
   f=$(tr -d '\r' <"$result" | sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below:.*/\1/p' | tail -n1)
