@@ -68,6 +68,24 @@ win_build_tests() {
   echo "Windows tests: $build/tessel_win32_tests.exe"
 }
 
+# The Windows program, build-win/tessel.exe; the page comes packed from the
+# Linux build (scripts/build.sh), which is made first when it is missing.
+win_build_program() {
+  local build="$win_out/program"
+  if [ ! -f "$win_root/build/page/page_blob.bin" ]; then
+    nice -n 10 "$win_root/scripts/build.sh" >/dev/null
+  fi
+  local deps
+  deps=$(IFS=';'; printf '%s' "${win_prefixes[*]}")
+  nice -n 19 cmake -S "$win_here/program" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$win_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTESSEL_WIN_DEPS="$deps" \
+    -DTESSEL_PAGE_DIR="$win_root/build/page" >/dev/null
+  win_quiet "$win_out/program.log" cmake --build "$build" -j 1
+  cp "$build/tessel.exe" "$win_out/tessel.exe"
+  echo "Windows program: $win_out/tessel.exe"
+}
+
 # win_run_under_wine EXE [ARG...]: runs EXE under Wine in a private prefix
 # and home below a temporary folder, without a display; the prefix's
 # servers end with it and the folder is removed.
