@@ -27,6 +27,7 @@ win_root="$root"
 win_cache="${TESSEL_WIN_DEPS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-win-deps}"
 . "$win_here/lib/deps.sh"
 . "$win_here/lib/project.sh"
+. "$win_here/lib/parity.sh"
 
 passed=0 failed=0
 for exe in "$out"/tests/*.exe; do
@@ -51,5 +52,14 @@ for exe in "$out"/tests/*.exe; do
   failed=$((failed + ${f:-0}))
   [ "$status" -ne 0 ] && [ -z "$f" ] && failed=$((failed + 1))
 done
+# The same tree listed by both programs (when both are built).
+if [ -x "$root/build/tessel" ] && [ -f "$out/tessel.exe" ]; then
+  echo "-- parity"
+  if win_parity "$root/build/tessel" "$out/tessel.exe"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
