@@ -14,7 +14,7 @@ out="${TESSEL_WIN_BUILD_DIR:-$root/build-win}"
 mkdir -p "$out"
 log="$out/suite-build.log"
 
-if ! scripts/windows/build.sh --no-portable --no-smoke --no-program >"$log" 2>&1; then
+if ! scripts/windows/build.sh --no-portable --no-smoke >"$log" 2>&1; then
   tail -n 40 "$log"
   echo "The Windows build failed (log: $log)"
   echo "0 passed, 1 failed"

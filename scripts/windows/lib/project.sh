@@ -81,7 +81,9 @@ win_build_program() {
     -DCMAKE_TOOLCHAIN_FILE="$win_root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DTESSEL_WIN_DEPS="$deps" \
     -DTESSEL_PAGE_DIR="$win_root/build/page" >/dev/null
-  win_quiet "$win_out/program.log" cmake --build "$build" -j 1
+  # Two jobs for our own code (the libraries build one at a time), still at
+  # the lowest priority.
+  win_quiet "$win_out/program.log" cmake --build "$build" -j 2
   cp "$build/tessel.exe" "$win_out/tessel.exe"
   echo "Windows program: $win_out/tessel.exe"
 }
