@@ -21,7 +21,9 @@ TEST(Words, TablesReadAsTheirPlatform) {
   EXPECT_EQ(fill(kPosixWords.reserved_name, "stem", "CON"), "CON is reserved on Windows.");
   EXPECT_EQ(fill(kPosixWords.archive_tool_start, "why", "gone"), "Couldn't start the archive tool (bsdtar): gone");
   EXPECT_EQ(kWindowsWords.trash, "Recycle Bin");
-#ifndef _WIN32
+#ifdef _WIN32
+  EXPECT_EQ(&words(), &kWindowsWords);
+#else
   EXPECT_EQ(&words(), &kPosixWords);
 #endif
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "platform/native_handle.h"
 
 namespace tessel::platform {
 
@@ -136,10 +137,10 @@ class FileCopier {
   static void corrupt_read_backs_for_tests(bool on);
 
  private:
-  FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode);
-  int in_ = -1;
-  int out_ = -1;
-  int dir_ = -1;      // the target's folder, held open until the copy is named or discarded
+  FileCopier(NativeHandle in, NativeHandle out, NativeHandle dir, std::string to, std::string temp, uint32_t mode);
+  NativeHandle in_ = kNoHandle;
+  NativeHandle out_ = kNoHandle;
+  NativeHandle dir_ = kNoHandle;      // the target's folder, held open until the copy is named or discarded
   std::string to_;    // the target's name in dir_
   std::string temp_;  // the hidden temporary name in dir_; empty for a file without a name
   uint32_t mode_ = 0;

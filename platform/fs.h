@@ -50,6 +50,10 @@ struct NodeInfo {
   uint64_t inode = 0;     // with `device`, the object's identity
   FileTime changed;       // the last change of content or attributes (ctime)
   bool mount_root = false;  // the root of a mount (a bind mount of a folder included)
+  // The Windows hidden and system attributes; always false on POSIX, where
+  // a name starting with a dot is what hides an item.
+  bool hidden = false;
+  bool system = false;
 };
 
 enum class FollowLinks { No, Yes };
@@ -61,12 +65,17 @@ SysResult<NodeInfo> node_info(const std::string& path, FollowLinks follow);
 // walks never enter these, as they stand for system internals, not files.
 bool is_pseudo_filesystem(const std::string& folder);
 
-// The path separator of this platform's path texts.
+// The path separator of this platform's path texts (Windows also takes "/").
+#if defined(_WIN32)
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
 bool is_separator(char c);
 
-// True when `path` names an item from the root of the file system (on this
-// platform, it starts with "/"), not relative to a working folder.
+// True when `path` names an item from the root of the file system (on
+// POSIX, it starts with "/"; on Windows, a drive letter, a colon and a
+// separator, or a share "\\server\share"), not relative to a working folder.
 bool is_absolute_path(std::string_view path);
 
 }  // namespace tessel::platform

@@ -17,16 +17,18 @@ struct MountEntry {
   std::string fs_type;      // "ext4", "nfs4", "fuse.sshfs" …
 };
 
-// Where the facts about mounts are read from. The defaults describe this
-// machine; tests point them at fixture files and folders.
+// Where the facts about mounts are read from. default_mount_sources()
+// describes this machine; tests point them at fixture files and folders.
 struct MountSources {
-  std::string mount_table = "/proc/self/mounts";
-  std::string labels_dir = "/dev/disk/by-label";  // links named by volume label
-  std::string block_dir = "/sys/class/block";      // per block device: its `removable` flag
+  std::string mount_table;  // the table of mounts, in fstab format
+  std::string labels_dir;   // links named by volume label
+  std::string block_dir;    // per block device: its `removable` flag
 };
 
-// The sources of this machine; the environment variable TESSEL_MOUNT_TABLE,
-// when set, names another mount table (used by end-to-end tests).
+// The sources of this machine (on POSIX, the kernel's table of this
+// process's mounts, udev's label links and the block devices' folder); the
+// environment variable TESSEL_MOUNT_TABLE, when set, names another mount
+// table (used by end-to-end tests).
 MountSources default_mount_sources();
 
 // The entries of the table at `table_path` in their order; malformed lines

@@ -41,8 +41,10 @@ Result<FileBytes, ContentError> read_file_range(const std::string& path, uint64_
 // length was reserved on disk when the file system allows it.
 SysResult<Ok> replace_file_contents(const std::string& path, const std::string& bytes);
 
-// Opens a regular file for reading and hands its descriptor to the caller,
-// who must close it (or pass it to a reader that does).
+// Opens a regular file for reading and hands its C runtime descriptor to
+// the caller, who must close it (or pass it to a reader that does). The ZIP
+// reader takes such a descriptor on every platform (on Windows, one of the
+// C runtime's, over the file's handle).
 Result<int, ContentError> open_read_descriptor(const std::string& path);
 void close_descriptor(int fd);
 

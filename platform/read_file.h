@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "platform/native_handle.h"
 
 namespace tessel::platform {
 
@@ -40,7 +41,7 @@ class ReadFile {
   // Opens the child `name` of `dir`, following links.
   static SysResult<ReadFile> open_child(const DirHandle& dir, const std::string& name, Seen seen = Seen::Unknown);
 
-  ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_), version_(other.version_) { other.fd_ = -1; }
+  ReadFile(ReadFile&& other) noexcept : fd_(other.fd_), size_(other.size_), version_(other.version_) { other.fd_ = kNoHandle; }
   ReadFile& operator=(ReadFile&& other) noexcept;
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
@@ -58,12 +59,12 @@ class ReadFile {
   const OpenedVersion& version_at_open() const { return version_; }
   // Gives up the system handle (a descriptor on POSIX) to a caller that
   // closes it, such as a stream of the window's toolkit.
-  int release();
+  NativeHandle release();
 
  private:
-  ReadFile(int fd, uint64_t size, const OpenedVersion& version = {}) : fd_(fd), size_(size), version_(version) {}
-  static SysResult<ReadFile> open_at(int dirfd, const char* path, Seen seen);
-  int fd_ = -1;
+  ReadFile(NativeHandle fd, uint64_t size, const OpenedVersion& version = {}) : fd_(fd), size_(size), version_(version) {}
+  static SysResult<ReadFile> open_at(NativeHandle dirfd, const char* path, Seen seen);
+  NativeHandle fd_ = kNoHandle;
   uint64_t size_ = 0;
   OpenedVersion version_;
 };

@@ -15,6 +15,7 @@
 
 #include "app/backend.h"
 #include "app/version.h"
+#include "platform/process_args.h"
 #include "shell/modules/module_loader.h"
 #include "shell/stdio/stdio_door.h"
 
@@ -43,6 +44,13 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments as UTF-8, whatever the system's own form (UTF-16 on Windows).
+  std::vector<std::string> words = tessel::platform::command_line_arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (auto& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  argc = static_cast<int>(words.size());
+  argv = pointers.data();
   std::string sub = argc > 1 ? argv[1] : "";
   if (sub == "--version") {
     std::printf("%s %s\n", tessel::kProductName, tessel::kVersion);

@@ -8,7 +8,8 @@ pkg_check_modules(CODEC_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(CODEC_ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(CODEC_ZIP REQUIRED IMPORTED_TARGET libzip)
 
-add_library(tessel_codecs MODULE ${CMAKE_SOURCE_DIR}/core/codecs/module/codec_module.cpp)
+add_library(tessel_codecs MODULE ${CMAKE_SOURCE_DIR}/core/codecs/module/codec_module.cpp
+            ${CMAKE_SOURCE_DIR}/platform/posix/digest_openssl.cpp)
 target_include_directories(tessel_codecs PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tessel_codecs PRIVATE PkgConfig::CODEC_CRYPTO PkgConfig::CODEC_ISAL PkgConfig::CODEC_ZIP)
 set_target_properties(tessel_codecs PROPERTIES

@@ -5,6 +5,20 @@
 
 #include "platform/embedded_module.h"
 
+#if defined(_WIN32)
+
+// On Windows every library is linked statically into the program, the
+// codec module's entry with them: nothing to load.
+extern "C" const tessel::CodecTable* tessel_codec_table();
+
+namespace tessel {
+
+Result<const CodecTable*> codecs() { return tessel_codec_table(); }
+
+}  // namespace tessel
+
+#else
+
 // The module's bytes, placed in the program by codec_module.S.
 extern "C" const char tessel_codec_module[];
 extern "C" const char tessel_codec_module_end[];
@@ -33,3 +47,5 @@ Result<const CodecTable*> codecs() {
 }
 
 }  // namespace tessel
+
+#endif

@@ -1,30 +1,22 @@
-// The codec libraries (OpenSSL's libcrypto for the digests, ISA-L for
-// CRC-32, libzip for office documents) live in a small shared module that
-// the executable carries inside itself and loads on first use, so that a
-// listing, a search or `tessel call stat` never pays for loading them.
-// The module hands back a table of the library functions Tessel calls;
-// the callers use them by the same names through codecs().
+// The codec libraries (the system's digests, ISA-L for CRC-32, libzip for
+// office documents) live in a small shared module that the executable
+// carries inside itself and loads on first use, so that a listing, a
+// search or `tessel call stat` never pays for loading them. The module
+// hands back a table of the library functions Tessel calls; the callers
+// use them by the same names through codecs().
 #pragma once
 
 #include <isa-l/crc.h>
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include "base/result.h"
+#include "platform/digest.h"
 
 namespace tessel {
 
 struct CodecTable {
-  // libcrypto
-  decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new;
-  decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free;
-  decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex;
-  decltype(&::EVP_DigestUpdate) EVP_DigestUpdate;
-  decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex;
-  decltype(&::EVP_md5) EVP_md5;
-  decltype(&::EVP_sha1) EVP_sha1;
-  decltype(&::EVP_sha256) EVP_sha256;
-  decltype(&::EVP_sha512) EVP_sha512;
+  // MD5, SHA-1, SHA-256, SHA-512 (platform/digest.h)
+  platform::DigestFunctions digests;
   // ISA-L
   decltype(&::crc32_gzip_refl) crc32_gzip_refl;
   // libzip

@@ -26,35 +26,31 @@ std::string hex(const unsigned char* bytes, size_t n) {
   return out;
 }
 
-// One digest of the codec library; the table outlives every digest.
+// One digest of the system's digest library; the table outlives every digest.
 class Digest {
  public:
-  Digest(const CodecTable& lib, const EVP_MD* md) : lib_(lib), ctx_(lib.EVP_MD_CTX_new()) {
-    if (!ctx_ || lib.EVP_DigestInit_ex(ctx_, md, nullptr) != 1) {
-      if (ctx_) lib.EVP_MD_CTX_free(ctx_);
-      throw std::runtime_error("the digest library failed to start");
-    }
+  Digest(const CodecTable& lib, platform::DigestKind kind) : lib_(lib.digests), state_(lib_.start(kind)) {
+    if (!state_) throw std::runtime_error("the digest library failed to start");
   }
   Digest(const Digest&) = delete;
   Digest& operator=(const Digest&) = delete;
-  ~Digest() { lib_.EVP_MD_CTX_free(ctx_); }
-  void update(const unsigned char* p, size_t n) { lib_.EVP_DigestUpdate(ctx_, p, n); }
+  ~Digest() { lib_.end(state_); }
+  void update(const unsigned char* p, size_t n) { lib_.update(state_, p, n); }
   std::string finish() {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    lib_.EVP_DigestFinal_ex(ctx_, out, &len);
+    unsigned char out[platform::kMaxDigestSize];
+    size_t len = lib_.finish(state_, out);
     return hex(out, len);
   }
 
  private:
-  const CodecTable& lib_;
-  EVP_MD_CTX* ctx_;
+  const platform::DigestFunctions& lib_;
+  platform::DigestState* state_;
 };
 
 // The digests, in two groups of about equal cost (MD5 and SHA-512 are the
 // slow ones), so that two threads finish each piece at about the same time.
 struct GroupA {
-  explicit GroupA(const CodecTable& lib) : lib(lib), md5(lib, lib.EVP_md5()), sha1(lib, lib.EVP_sha1()) {}
+  explicit GroupA(const CodecTable& lib) : lib(lib), md5(lib, platform::DigestKind::Md5), sha1(lib, platform::DigestKind::Sha1) {}
   const CodecTable& lib;
   Digest md5;
   Digest sha1;
@@ -66,7 +62,7 @@ struct GroupA {
   }
 };
 struct GroupB {
-  explicit GroupB(const CodecTable& lib) : sha256(lib, lib.EVP_sha256()), sha512(lib, lib.EVP_sha512()) {}
+  explicit GroupB(const CodecTable& lib) : sha256(lib, platform::DigestKind::Sha256), sha512(lib, platform::DigestKind::Sha512) {}
   Digest sha256;
   Digest sha512;
   void update(const unsigned char* p, size_t n) {

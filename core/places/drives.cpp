@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text/utf8.h"
+#include "platform/fs.h"
 
 namespace tessel {
 
@@ -40,7 +41,7 @@ bool at_or_below(std::string_view path, std::string_view folder) {
 }  // namespace
 
 bool is_drive_mount(const platform::MountEntry& mount) {
-  if (mount.mount_point.empty() || mount.mount_point[0] != '/') return false;
+  if (!platform::is_absolute_path(mount.mount_point)) return false;
   if (one_of(mount.fs_type, kNotDrives)) return false;
   for (auto folder : kSystemFolders) {
     if (at_or_below(mount.mount_point, folder)) return false;
@@ -84,7 +85,7 @@ std::vector<Drive> list_drives(const platform::MountSources& sources) {
     // Without a label a drive is named by its mount folder, as the mount
     // points of one kind would otherwise all read the same; "/" keeps the
     // kind's default label.
-    if (d.label.empty()) d.label = lossy_utf8(point.substr(point.find_last_of('/') + 1));
+    if (d.label.empty()) d.label = lossy_utf8(point.substr(point.find_last_of(platform::kSeparator) + 1));
     if (d.label.empty()) d.label = default_label(d.kind);
     if (auto space = platform::space_of(point)) {
       d.total = space->total;

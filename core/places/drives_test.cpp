@@ -109,7 +109,7 @@ TEST(Drives, UnreadableOrEmptyTableGivesNoDrives) {
 }
 
 TEST(Drives, TheRealMachineListsRootFirstAndNoPseudoFileSystems) {
-  auto drives = list_drives(platform::MountSources{});
+  auto drives = list_drives(platform::default_mount_sources());
   ASSERT_FALSE(drives.empty());
   EXPECT_EQ(drives[0].path, "/");
   EXPECT_GT(drives[0].total, 0u);
@@ -129,7 +129,7 @@ TEST(Drives, ARealTmpfsMountIsARamDriveWithItsSize) {
   make_dir(t / "ram disk");
   auto mounted = testing::run_process({"mount", "-t", "tmpfs", "-o", "size=4m", "tessel-test", t / "ram disk"});
   if (mounted.status != 0) GTEST_SKIP() << "cannot mount here: " << mounted.err;
-  auto drives = list_drives(platform::MountSources{});
+  auto drives = list_drives(platform::default_mount_sources());
   testing::run_process({"umount", t / "ram disk"});
   auto it = std::find_if(drives.begin(), drives.end(), [&](const Drive& d) { return d.path == t / "ram disk"; });
   ASSERT_NE(it, drives.end());

@@ -276,7 +276,7 @@ SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to)
   return status_of(futimens(dir_fd(to), times));
 }
 
-FileCopier::FileCopier(int in, int out, int dir, std::string to, std::string temp, uint32_t mode)
+FileCopier::FileCopier(NativeHandle in, NativeHandle out, NativeHandle dir, std::string to, std::string temp, uint32_t mode)
     : in_(in), out_(out), dir_(dir), to_(std::move(to)), temp_(std::move(temp)), mode_(mode) {}
 
 FileCopier::~FileCopier() {

@@ -73,7 +73,7 @@ bool flag_file_is_one(const std::string& path) {
 }  // namespace
 
 MountSources default_mount_sources() {
-  MountSources s;
+  MountSources s{"/proc/self/mounts", "/dev/disk/by-label", "/sys/class/block"};
   if (const char* table = std::getenv("TESSEL_MOUNT_TABLE"); table != nullptr && *table != 0) s.mount_table = table;
   return s;
 }

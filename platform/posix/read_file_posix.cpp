@@ -53,7 +53,7 @@ SysResult<int> open_regular(int dirfd, const char* path, Seen seen, struct stat&
   return fd;
 }
 
-SysResult<ReadFile> ReadFile::open_at(int dirfd, const char* path, Seen seen) {
+SysResult<ReadFile> ReadFile::open_at(NativeHandle dirfd, const char* path, Seen seen) {
   struct stat st;
   auto fd = open_regular(dirfd, path, seen, st);
   if (!fd) return fail(std::move(fd).error());
@@ -87,7 +87,7 @@ SysResult<size_t> ReadFile::read_at(uint64_t offset, void* buffer, size_t n) con
   }
 }
 
-int ReadFile::release() { return std::exchange(fd_, -1); }
+NativeHandle ReadFile::release() { return std::exchange(fd_, -1); }
 
 SysResult<size_t> ReadFile::read_full(void* buffer, size_t n) {
   size_t total = 0;

@@ -2,18 +2,25 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/secure_random.h"
 
 namespace tessel::http {
 
 std::string random_token() {
-  // The kernel's generator; never a seeded pseudo-random one.
-  std::random_device rd("/dev/urandom");
+  // The system's cryptographic generator; never a seeded pseudo-random one.
+  std::array<uint32_t, 8> words{};
+  if (!platform::secure_random(words.data(), sizeof words)) {
+    // No server is better than one with a guessable secret.
+    std::fputs("Tessel couldn't get random bytes from the system for its secrets.\n", stderr);
+    std::exit(1);
+  }
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(64);
-  for (int i = 0; i < 8; ++i) {
-    uint32_t word = rd();
+  for (uint32_t word : words) {
     for (int j = 0; j < 8; ++j) {
       out.push_back(kHex[word & 0xf]);
       word >>= 4;

@@ -1,16 +1,7 @@
 #include "shell/http/gated_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -18,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/socket_watch.h"
+#include "platform/sockets.h"
 #include "shell/http/request_head.h"
 
 namespace tessel::http {
@@ -36,36 +29,9 @@ struct ConnectionMark {
 };
 thread_local ConnectionMark* t_mark = nullptr;
 
-void close_socket(int fd) {
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
-}
-
-// Waits up to `ms` for `events` on `fd`; a hang-up counts as readable (the
-// read then sees the end).
-bool wait_for(int fd, short events, int ms) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    int n = ::poll(&p, 1, ms);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    if (p.revents & (POLLERR | POLLNVAL)) return false;
-    return (p.revents & (events | POLLHUP)) != 0;
-  }
-}
-
-void address_of(int fd, bool peer, std::string& ip, int& port) {
-  sockaddr_storage addr{};
-  socklen_t len = sizeof addr;
-  int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
-                : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  if (rc != 0 || addr.ss_family != AF_INET) return;
-  const auto& in = reinterpret_cast<const sockaddr_in&>(addr);
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-  ip = text;
-  port = ntohs(in.sin_port);
-}
+using platform::close_socket;
+using platform::SocketEnd;
+using platform::SocketWait;
 
 // A connection as the library reads and writes it: first the bytes the gate
 // already read (the whole head, maybe more), then the socket, each wait
@@ -75,13 +41,13 @@ void address_of(int fd, bool peer, std::string& ip, int& port) {
 // request then fails and is answered 413).
 class GateStream final : public httplib::Stream {
  public:
-  GateStream(int fd, std::string pending, Clock::time_point deadline, size_t body_limit, bool* too_large)
+  GateStream(socket_t fd, std::string pending, Clock::time_point deadline, size_t body_limit, bool* too_large)
       : fd_(fd), buffer_(std::move(pending)), deadline_(deadline), too_large_(too_large) {
     if (is_chunked(buffer_)) allowed_ = head_length(buffer_).value_or(0) + body_limit;
   }
 
-  bool is_readable() const override { return pos_ < buffer_.size() || wait_for(fd_, POLLIN, wait_ms()); }
-  bool is_writable() const override { return wait_for(fd_, POLLOUT, kIoWaitMs); }
+  bool is_readable() const override { return pos_ < buffer_.size() || platform::wait_socket(fd_, SocketWait::Read, wait_ms()); }
+  bool is_writable() const override { return platform::wait_socket(fd_, SocketWait::Write, kIoWaitMs); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (read_ >= allowed_) {
@@ -96,15 +62,15 @@ class GateStream final : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     for (;;) {
-      if (!wait_for(fd_, POLLOUT, kIoWaitMs)) return -1;
-      ssize_t n = ::send(fd_, ptr, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (!platform::wait_socket(fd_, SocketWait::Write, kIoWaitMs)) return -1;
+      long n = platform::send_now(fd_, ptr, size);
       if (n >= 0) return n;
-      if (errno != EINTR && errno != EAGAIN) return -1;
+      if (n != platform::kSocketWouldBlock) return -1;
     }
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, false, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { platform::socket_address(fd_, SocketEnd::Peer, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { platform::socket_address(fd_, SocketEnd::Local, ip, port); }
   socket_t socket() const override { return fd_; }
 
   // What was read past the request: the start of the next one.
@@ -119,10 +85,10 @@ class GateStream final : public httplib::Stream {
       return static_cast<ssize_t>(n);
     }
     for (;;) {
-      if (!wait_for(fd_, POLLIN, wait_ms())) return -1;
-      ssize_t n = ::recv(fd_, ptr, size, MSG_DONTWAIT);
+      if (!platform::wait_socket(fd_, SocketWait::Read, wait_ms())) return -1;
+      long n = platform::receive_now(fd_, ptr, size);
       if (n >= 0) return n;
-      if (errno != EINTR && errno != EAGAIN) return -1;
+      if (n != platform::kSocketWouldBlock) return -1;
     }
   }
 
@@ -131,7 +97,7 @@ class GateStream final : public httplib::Stream {
     return static_cast<int>(std::clamp<long long>(left, 0, kIoWaitMs));
   }
 
-  int fd_;
+  socket_t fd_;
   std::string buffer_;
   size_t pos_ = 0;
   Clock::time_point deadline_;
@@ -146,12 +112,6 @@ class GateStream final : public httplib::Stream {
 class RequestGate {
  public:
   explicit RequestGate(GatedServer& server) : server_(server) {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = wake_;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
     thread_ = std::thread([this] { run(); });
   }
 
@@ -161,12 +121,10 @@ class RequestGate {
     thread_.join();
     for (auto& [fd, w] : waiting_) close_socket(fd);
     for (auto& w : inbox_) close_socket(w.fd);
-    ::close(epoll_);
-    ::close(wake_);
   }
 
   // Takes a connection to wait for its next request head; any thread.
-  void admit(int fd, std::string pending, bool trusted) {
+  void admit(socket_t fd, std::string pending, bool trusted) {
     {
       std::lock_guard lock(mutex_);
       inbox_.push_back(Waiting{fd, std::move(pending), 0, 0, trusted, Clock::now(), 0});
@@ -176,7 +134,7 @@ class RequestGate {
 
  private:
   struct Waiting {
-    int fd;
+    socket_t fd;
     std::string buffer;
     size_t scanned;  // bytes of `buffer` already looked at for the head's end
     size_t lines;    // line ends seen in them
@@ -186,23 +144,11 @@ class RequestGate {
   };
   enum class Head { Incomplete, Complete, TooLarge };
 
-  void wake() {
-    uint64_t one = 1;
-    (void)!::write(wake_, &one, sizeof one);
-  }
+  void wake() { watch_.wake(); }
 
   void run() {
-    epoll_event events[64];
     while (!stop_) {
-      int n = ::epoll_wait(epoll_, events, 64, 500);
-      for (int i = 0; i < n; ++i) {
-        if (events[i].data.fd == wake_) {
-          uint64_t count;
-          (void)!::read(wake_, &count, sizeof count);
-        } else {
-          on_readable(events[i].data.fd);
-        }
-      }
+      watch_.wait(500, [this](socket_t fd) { on_readable(fd); });
       take_inbox();
       expire();
     }
@@ -226,12 +172,9 @@ class RequestGate {
         case Head::Incomplete:
           break;
       }
-      const int fd = w.fd;
+      const socket_t fd = w.fd;
       const bool trusted = w.trusted;
-      epoll_event ev{};
-      ev.events = EPOLLIN | EPOLLRDHUP;
-      ev.data.fd = fd;
-      if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      if (!watch_.add(fd)) {
         close_socket(fd);
         continue;
       }
@@ -266,16 +209,15 @@ class RequestGate {
     return w.buffer.size() > kMaxHeadBytes ? Head::TooLarge : Head::Incomplete;
   }
 
-  void on_readable(int fd) {
+  void on_readable(socket_t fd) {
     auto it = waiting_.find(fd);
     if (it == waiting_.end()) return;
     Waiting& w = it->second;
     char chunk[8192];
     for (;;) {
       size_t room = kMaxHeadBytes + 1 - std::min(w.buffer.size(), kMaxHeadBytes);
-      ssize_t n = ::recv(fd, chunk, std::min(room, sizeof chunk), MSG_DONTWAIT);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return;
+      long n = platform::receive_now(fd, chunk, std::min(room, sizeof chunk));
+      if (n == platform::kSocketWouldBlock) return;
       if (n <= 0) {
         drop(fd);
         return;
@@ -283,7 +225,7 @@ class RequestGate {
       w.buffer.append(chunk, static_cast<size_t>(n));
       switch (scan(w)) {
         case Head::Complete: {
-          ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+          watch_.remove(fd);
           Waiting done = std::move(w);
           waiting_.erase(it);
           dispatch(std::move(done));
@@ -301,7 +243,7 @@ class RequestGate {
 
   void expire() {
     const auto now = Clock::now();
-    std::vector<std::pair<int, bool>> late;
+    std::vector<std::pair<socket_t, bool>> late;
     for (const auto& [fd, w] : waiting_) {
       if (now - w.since > std::chrono::seconds(kHeadSeconds)) late.emplace_back(fd, !w.buffer.empty());
     }
@@ -329,31 +271,30 @@ class RequestGate {
     });
   }
 
-  void forget(int fd) {
-    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  void forget(socket_t fd) {
+    watch_.remove(fd);
     waiting_.erase(fd);
   }
 
-  void drop(int fd) {
+  void drop(socket_t fd) {
     forget(fd);
     close_socket(fd);
   }
 
-  static void answer_and_close(int fd, const std::string& status) {
+  static void answer_and_close(socket_t fd, const std::string& status) {
     const std::string body = status.substr(4) + ".\n";
     const std::string text = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    (void)!::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    platform::send_now(fd, text.data(), text.size());
     close_socket(fd);
   }
 
   GatedServer& server_;
-  int epoll_ = -1;
-  int wake_ = -1;
+  platform::SocketWatch watch_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<Waiting> inbox_;
-  std::unordered_map<int, Waiting> waiting_;  // the gate thread's own
+  std::unordered_map<socket_t, Waiting> waiting_;  // the gate thread's own
   uint64_t next_order_ = 0;
   std::thread thread_;
 };
@@ -391,7 +332,7 @@ bool GatedServer::process_and_close_socket(socket_t sock) {
   return true;
 }
 
-void GatedServer::serve_one(int fd, std::string pending, bool trusted) {
+void GatedServer::serve_one(socket_t fd, std::string pending, bool trusted) {
   ConnectionMark mark{trusted, false};
   t_mark = &mark;
   GateStream stream(fd, std::move(pending), Clock::now() + std::chrono::seconds(kBodySeconds), payload_max_length_,

@@ -54,7 +54,7 @@ class GatedServer : public httplib::Server {
   friend class RequestGate;
   // Runs one request whose head the gate has read, then gives the
   // connection back to the gate or closes it.
-  void serve_one(int fd, std::string pending, bool trusted);
+  void serve_one(socket_t fd, std::string pending, bool trusted);
 
   std::unique_ptr<RequestGate> gate_;
   httplib::ThreadPool workers_;

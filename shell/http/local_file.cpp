@@ -25,7 +25,7 @@ long LocalFile::read_at(uint64_t offset, char* buf, size_t len) const {
   return got ? static_cast<long>(*got) : -1;
 }
 
-int LocalFile::release() { return file_.release(); }
+platform::NativeHandle LocalFile::release() { return file_.release(); }
 
 std::string_view content_type_for(std::string_view name) {
   struct Type {

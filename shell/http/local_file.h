@@ -38,7 +38,7 @@ class LocalFile {
   // Reads up to `len` bytes at `offset`; the count read, or -1 on failure.
   long read_at(uint64_t offset, char* buf, size_t len) const;
   // Gives up ownership of the descriptor (for streams that close it).
-  int release();
+  platform::NativeHandle release();
 
  private:
   explicit LocalFile(platform::ReadFile file) : file_(std::move(file)) {}

@@ -1,10 +1,10 @@
 #include "shell/http/media_server.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <thread>
 
+#include "platform/sockets.h"
 #include "shell/http/auth.h"
 #include "shell/http/file_route.h"
 
@@ -28,10 +28,7 @@ MediaServer::~MediaServer() {
 
 bool MediaServer::start() {
   Impl& m = *impl_;
-  m.server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  m.server.set_socket_options([](socket_t sock) { platform::set_listen_options(sock); });
   m.server.set_pre_routing_handler([&m](const httplib::Request& req, httplib::Response& res) {
     using R = httplib::Server::HandlerResponse;
     std::string prefix = "/" + m.token + "/";

@@ -1,7 +1,6 @@
 #include "shell/http/serve.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "shell/http/event_stream.h"
 #include "shell/http/file_route.h"
 #include "shell/http/gated_server.h"
+#include "platform/sockets.h"
 #include "platform/stop_signals.h"
 #include "shell/page/page_assets.h"
 
@@ -26,12 +26,10 @@ namespace tessel::http {
 
 namespace {
 
-// SO_REUSEADDR only: httplib's default also sets SO_REUSEPORT, which would
-// let a second server share our port instead of being told it is taken.
-void socket_options(socket_t sock) {
-  int yes = 1;
-  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
+// The platform's own listening options: httplib's default also sets
+// SO_REUSEPORT, which would let a second server share our port instead of
+// being told it is taken.
+void socket_options(socket_t sock) { platform::set_listen_options(sock); }
 
 bool accepts_gzip(const httplib::Request& req) {
   return req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;

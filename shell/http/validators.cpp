@@ -1,6 +1,7 @@
 #include "shell/http/validators.h"
 
-#include <ctime>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 namespace tessel::http {
@@ -14,15 +15,20 @@ std::string etag_of(const FileStamp& s) {
 }
 
 std::string last_modified_of(const FileStamp& s) {
-  std::time_t t = static_cast<std::time_t>(s.mtime_sec);
-  std::tm tm{};
-  if (gmtime_r(&t, &tm) == nullptr) return {};
+  // The civil calendar of std::chrono, the same on every platform.
+  using namespace std::chrono;
+  const sys_seconds t{seconds{s.mtime_sec}};
+  const sys_days day = floor<days>(t);
+  const year_month_day date{day};
+  const int64_t in_day = (t - day).count();
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
-                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%s, %02u %s %04d %02d:%02d:%02d GMT", kDays[weekday{day}.c_encoding()],
+                static_cast<unsigned>(date.day()), kMonths[static_cast<unsigned>(date.month()) - 1],
+                static_cast<int>(date.year()), static_cast<int>(in_day / 3600), static_cast<int>(in_day / 60 % 60),
+                static_cast<int>(in_day % 60));
   return buf;
 }
 

@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +7,7 @@
 #include "app/backend.h"
 #include "app/json.h"
 #include "app/json_read.h"
+#include "platform/input_stream.h"
 #include "shell/stdio/line_writer.h"
 #include "shell/stdio/stdio_door.h"
 
@@ -62,12 +60,9 @@ class LineReader {
   bool fill() {
     pos_ = 0;
     len_ = 0;
-    for (;;) {
-      ssize_t n = ::read(fileno(in_), buffer_.data(), buffer_.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) len_ = static_cast<size_t>(n);
-      return n > 0;
-    }
+    long n = platform::read_available(in_, buffer_.data(), buffer_.size());
+    if (n > 0) len_ = static_cast<size_t>(n);
+    return n > 0;
   }
 
   std::FILE* in_;

@@ -6,9 +6,9 @@
 
 extern "C" __attribute__((visibility("default"))) const tessel::CodecTable* tessel_codec_table() {
   static const tessel::CodecTable table{
-      &EVP_MD_CTX_new, &EVP_MD_CTX_free, &EVP_DigestInit_ex, &EVP_DigestUpdate, &EVP_DigestFinal_ex,
-      &EVP_md5,        &EVP_sha1,        &EVP_sha256,        &EVP_sha512,       &crc32_gzip_refl,
-      &zip_fdopen,     &zip_discard,     &zip_get_num_entries, &zip_get_name,   &zip_stat_init,
+      tessel::platform::system_digests(),
+      &crc32_gzip_refl,
+      &zip_fdopen,     &zip_discard,     &zip_get_num_entries, &zip_get_name, &zip_stat_init,
       &zip_stat_index, &zip_fopen_index, &zip_fread,         &zip_fclose,
   };
   return &table;

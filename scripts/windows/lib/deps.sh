@@ -100,6 +100,12 @@ win_build_httplib() {
   cp "$src/httplib.h" "$prefix/include/"
 }
 
+# GoogleTest alone (no GoogleMock), for the Windows test executables.
+win_build_googletest() {
+  local src=$1 prefix=$2 build=$3
+  win_cmake "$src" "$build" "$prefix" -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_force_shared_crt=ON
+}
+
 win_build_rapidjson() {
   local src=$1 prefix=$2 build=$3
   cp -a "$src/include/rapidjson" "$prefix/include/"

@@ -60,8 +60,40 @@ win_build_smoke() {
   win_run_under_wine "$build/tessel_smoke.exe"
 }
 
+# The Windows test executables (scripts/windows/tests/).
+win_build_tests() {
+  local build="$win_out/tests"
+  win_configure "$win_here/tests" "$build"
+  win_quiet "$win_out/tests.log" cmake --build "$build" -j 1
+  echo "Windows tests: $build/tessel_win32_tests.exe"
+}
+
+# The Windows program, build-win/tessel.exe; the page comes packed from the
+# Linux build (scripts/build.sh), which is made first when it is missing.
+win_build_program() {
+  local build="$win_out/program"
+  if [ ! -f "$win_root/build/page/page_blob.bin" ]; then
+    nice -n 10 "$win_root/scripts/build.sh" >/dev/null
+  fi
+  local deps
+  deps=$(IFS=';'; printf '%s' "${win_prefixes[*]}")
+  nice -n 19 cmake -S "$win_here/program" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$win_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTESSEL_WIN_DEPS="$deps" \
+    -DTESSEL_PAGE_DIR="$win_root/build/page" >/dev/null
+  # Two jobs for our own code (the libraries build one at a time), still at
+  # the lowest priority.
+  win_quiet "$win_out/program.log" cmake --build "$build" -j 2
+  cp "$build/tessel.exe" "$win_out/tessel.exe"
+  echo "Windows program: $win_out/tessel.exe"
+}
+
+# win_run_under_wine EXE [ARG...]: runs EXE under Wine in a private prefix
+# and home below a temporary folder, without a display; the prefix's
+# servers end with it and the folder is removed.
 win_run_under_wine() {
   local exe=$1 tmp status=0 bsdtar
+  shift
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/tessel-wine.XXXXXX")
   (
     export WINEPREFIX="$tmp/prefix" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config"
@@ -77,7 +109,7 @@ win_run_under_wine() {
       cp "$bsdtar" "$WINEPREFIX/drive_c/windows/system32/tar.exe"
       printf 'bsdtar under Wine: %s\n' "$(wine "C:\\windows\\system32\\tar.exe" --version 2>/dev/null | tr -d '\r')"
     fi
-    nice -n 19 wine "$exe"
+    nice -n 19 wine "$exe" "$@"
   ) || status=$?
   rm -rf "$tmp"
   return "$status"
