@@ -150,6 +150,22 @@ TEST_F(DeepTreeJobs, MergeMoveReachesEveryDepthAndRemovesTheEmptiedFolders) {
   testing::remove_deep_tree(dir / "out/deep");
 }
 
+// Across file systems each file is copied, flushed and removed relative to
+// the handles of its level.
+TEST_F(DeepTreeJobs, MergeMoveToAnotherFileSystemReachesEveryDepth) {
+  auto vol = testing::ExtraVolume::tmpfs("64m");
+  if (!vol.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  testing::make_dir(vol.path() + "/deep");
+  testing::make_deep_tree(vol.path() + "/deep", kLevels, kNameLength);
+  auto result = [&] {
+    FewHandles few(kFreeHandles);
+    return move_job({dir / "deep"}, vol.path(), ConflictPolicy::Merge, progress);
+  }();
+  ASSERT_FALSE(result.error) << *result.error;
+  EXPECT_FALSE(present(dir / "deep"));
+  expect_whole(vol.path() + "/deep", 2);
+}
+
 TEST_F(DeepTreeJobs, PermanentDeleteMeasuresAndRemovesEveryDepth) {
   std::atomic<bool> cancel{false};
   FewHandles few(kFreeHandles);
