@@ -65,6 +65,10 @@ SysResult<Ok> rename_child(const DirHandle& from, const std::string& from_name, 
 // or a folder with everything below it, as remove_tree does.
 SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name);
 
+// Removes the child `name` of `dir` when it is an empty folder (never a
+// link, never anything with contents).
+SysResult<Ok> remove_empty_child(const DirHandle& dir, const std::string& name);
+
 // Gives the open folder `to` the permission bits and times of `from`.
 SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to);
 
@@ -158,5 +162,7 @@ class FileCopier {
 // below it) durable: the file and its folder entry, or the whole file system
 // it is on. A move calls it before it removes its source.
 SysResult<Ok> flush_to_disk(const std::string& path);
+// The same for the child `name` of the open folder `dir` (never a link followed).
+SysResult<Ok> flush_child_to_disk(const DirHandle& dir, const std::string& name);
 
 }  // namespace tessel::platform

@@ -221,6 +221,12 @@ class TreeCopy {
 
 Status<std::string> copy_folder_into(const std::string& from, const DirHandle& into, const std::string& name,
                                      const std::string& to, JobProgress& progress, bool& made) {
+  return copy_folder_into(nullptr, from, from, into, name, to, progress, made);
+}
+
+Status<std::string> copy_folder_into(const DirHandle* from_dir, const std::string& from_name, const std::string& from,
+                                     const DirHandle& into, const std::string& name, const std::string& to,
+                                     JobProgress& progress, bool& made) {
   auto root = platform::make_child_folder(into, name);
   // A folder made but swapped for something else before it was opened is
   // no longer what `to` names: it is not reported as made.
@@ -230,7 +236,11 @@ Status<std::string> copy_folder_into(const std::string& from, const DirHandle& i
   WalkHooks hooks;
   hooks.visit = [&copy](const WalkItem& item) { return copy.visit(item); };
   hooks.done = [&copy](const FolderDone& folder) { return copy.done(folder); };
-  walk_tree(from, Recurse::Yes, hooks);
+  if (from_dir != nullptr) {
+    walk_tree_at(*from_dir, from_name, from, Recurse::Yes, hooks);
+  } else {
+    walk_tree(from, Recurse::Yes, hooks);
+  }
   if (copy.error()) return fail(*copy.error());
   return Ok{};
 }

@@ -21,6 +21,12 @@ namespace tessel {
 // refused with a message. Works at any depth.
 Status<std::string> copy_folder_into(const std::string& from, const platform::DirHandle& into, const std::string& name,
                                      const std::string& to, JobProgress& progress, bool& made);
+// The same for the child folder `from_name` of the open folder `from_dir`
+// (a path when `from_dir` is null); `from` is its path, for messages.
+Status<std::string> copy_folder_into(const platform::DirHandle* from_dir, const std::string& from_name,
+                                     const std::string& from, const platform::DirHandle& into,
+                                     const std::string& name, const std::string& to, JobProgress& progress,
+                                     bool& made);
 
 // Copies one file (a link: the file it points to) given by `from_dir` and
 // `from_name` (or the path `from_name` when `from_dir` is null) to the child

@@ -4,6 +4,7 @@
 #include "core/paths/path_text.h"
 #include "core/errors/error_text.h"
 #include "core/ops/file_jobs.h"
+#include "core/ops/merge_levels.h"
 #include "core/ops/op_paths.h"
 #include "core/ops/transfer.h"
 #include "core/text/utf8.h"
@@ -142,33 +143,12 @@ std::optional<std::string> move_into(const std::string& source, const std::strin
 
 std::optional<std::string> merge_copy(const std::string& from, const std::string& into, const ConflictChoices& choices,
                                       CopyRecord& record, JobProgress& progress) {
-  auto names = names_in(from);
-  if (!names) return std::move(names).error();
-  for (const auto& name : *names) {
-    if (auto cancel = progress.check_cancel()) return cancel;
-    // Inside a merge a folder meeting a folder merges again, and anything
-    // else nobody answered for keeps both: nothing there is lost.
-    if (auto failed = copy_into(join_path(from, name), into, ConflictPolicy::Merge, choices, record, progress)) {
-      return failed;
-    }
-  }
-  return std::nullopt;
+  return merge_levels(from, into, choices, &record, nullptr, progress);
 }
 
 std::optional<std::string> merge_move(const std::string& from, const std::string& into, const ConflictChoices& choices,
                                       MoveRecord& record, JobProgress& progress) {
-  auto names = names_in(from);
-  if (!names) return std::move(names).error();
-  for (const auto& name : *names) {
-    if (auto cancel = progress.check_cancel()) return cancel;
-    if (auto failed = move_into(join_path(from, name), into, ConflictPolicy::Merge, choices, record, progress)) {
-      return failed;
-    }
-  }
-  // A folder left empty goes, as a moved folder would; one still holding
-  // what was skipped stays.
-  if (platform::remove_empty_folder(from)) record.emptied.push_back(from);
-  return std::nullopt;
+  return merge_levels(from, into, choices, nullptr, &record, progress);
 }
 
 std::vector<MergeConflict> merge_conflicts(const std::vector<std::string>& sources, const std::string& dest) {

@@ -67,9 +67,8 @@ bool name_taken(const std::string& path) { return bool(platform::node_info(path,
 
 bool exists_following(const std::string& path) { return bool(platform::node_info(path, platform::FollowLinks::Yes)); }
 
-std::string free_name(const std::string& folder, const std::string& name) {
-  std::string first = join_path(folder, name);
-  if (!name_taken(first)) return first;
+std::string free_name_where(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+  if (!taken(name)) return name;
   size_t dot = name.rfind('.');
   std::string stem = name, ext;
   if (dot != std::string::npos && dot != 0) {
@@ -77,9 +76,13 @@ std::string free_name(const std::string& folder, const std::string& name) {
     ext = name.substr(dot);
   }
   for (uint64_t n = 2;; ++n) {
-    std::string candidate = join_path(folder, stem + " (" + std::to_string(n) + ")" + ext);
-    if (!name_taken(candidate)) return candidate;
+    std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    if (!taken(candidate)) return candidate;
   }
+}
+
+std::string free_name(const std::string& folder, const std::string& name) {
+  return join_path(folder, free_name_where(name, [&](const std::string& n) { return name_taken(join_path(folder, n)); }));
 }
 
 }  // namespace tessel

@@ -2,6 +2,7 @@
 // the "inside itself" test and free_name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,9 @@ bool exists_following(const std::string& path);
 // the first that is free. A name whose only dot is its first character, or
 // that has none, is all stem.
 std::string free_name(const std::string& folder, const std::string& name);
+
+// The name free_name picks, with `taken` telling which names are taken
+// (for a folder known by its open handle).
+std::string free_name_where(const std::string& name, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace tessel

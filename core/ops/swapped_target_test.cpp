@@ -1,5 +1,5 @@
 // A folder of the destination swapped for a link to another folder while a
-// job writes into it: a copy with "replace", an extraction into an existing
+// job writes into it: a copy with "replace", a merge, an extraction into an existing
 // folder and a sync must put nothing in the folder the link leads to, and
 // where the swap makes them fail, fail with a message and keep everything
 // of the user's (in place, or in the Trash).
@@ -50,6 +50,8 @@ class Swapper {
 };
 
 // Every regular file's content below `root`, links never followed.
+std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
 std::multiset<std::string> contents_below(const std::string& root) {
   std::multiset<std::string> out;
   std::error_code ec;
@@ -117,6 +119,43 @@ TEST_F(SwappedTarget, CopyWithReplaceWritesNothingThroughTheLink) {
     }();
     expect_nothing_lost_or_leaked(i, outcome);
     if (HasFailure()) break;
+  }
+}
+
+// A merge goes into "sub" through its open handle at every level: the swap
+// makes it fail with a message or keep both beside "sub", never write into
+// OUT; a move also keeps every moved file somewhere below the source or D.
+TEST_F(SwappedTarget, MergeWritesNothingThroughTheLink) {
+  write_file(out() + "/keep.txt", "kept outside");
+  for (JobKind kind : {JobKind::Copy, JobKind::Move}) {
+    const bool move = kind == JobKind::Move;
+    for (int i = 0; i < kRuns; ++i) {
+      std::string source = dir / ((move ? "M" : "S") + std::to_string(move ? i : 0)) + "/sub";
+      if (move || i == 0) {
+        write_file(source + "/a.txt", "merged a");
+        write_file(source + "/deeper/b.txt", "merged b");
+        write_file(source + "/deeper/more/c.txt", "merged c");
+      }
+      fresh_target(move ? kRuns + i : i);
+      JobSpec spec;
+      spec.kind = kind;
+      spec.sources = {source};
+      spec.dest = target;
+      spec.policy = ConflictPolicy::Merge;
+      JobOutcome outcome = [&] {
+        Swapper swap(target + "/sub", target + "/lnk");
+        return run(spec);
+      }();
+      expect_nothing_lost_or_leaked(move ? kRuns + i : i, outcome);
+      if (move) {
+        auto moved = contents_below(parent_of(source));
+        for (const auto& c : contents_below(target)) moved.insert(c);
+        for (const char* item : {"merged a", "merged b", "merged c"}) {
+          EXPECT_EQ(moved.count(item), 1u) << item << " of run " << i;
+        }
+      }
+      if (HasFailure()) return;
+    }
   }
 }
 

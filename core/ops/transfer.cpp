@@ -17,21 +17,31 @@ using platform::NodeType;
 
 namespace {
 
-// Copies `from` into the child `name` of `into`.
-Status<std::string> copy_into(const std::string& from, const DirHandle& into, const std::string& name,
-                              const std::string& to, JobProgress& progress, bool& made) {
-  auto own = platform::node_info(from, FollowLinks::No);
+// Copies `from` (the child `from_name` of `from_dir`, or the path itself
+// when that is null) into the child `name` of `into`.
+Status<std::string> copy_into(const DirHandle* from_dir, const std::string& from_name, const std::string& from,
+                              const DirHandle& into, const std::string& name, const std::string& to,
+                              JobProgress& progress, bool& made) {
+  auto info = [&](FollowLinks follow) {
+    return from_dir != nullptr ? from_dir->child_info(from_name, follow) : platform::node_info(from, follow);
+  };
+  auto own = info(FollowLinks::No);
   if (!own) return fail(io_error_message(own.error(), from));
-  if (own->type == NodeType::Folder) return copy_folder_into(from, into, name, to, progress, made);
+  if (own->type == NodeType::Folder) return copy_folder_into(from_dir, from_name, from, into, name, to, progress, made);
   if (auto cancel = progress.check_cancel()) return fail(std::move(*cancel));
   if (own->type == NodeType::Link) {
-    auto target = platform::node_info(from, FollowLinks::Yes);
+    auto target = info(FollowLinks::Yes);
     if (!target) return fail(io_error_message(target.error(), from));
     if (target->type == NodeType::Folder) return fail(link_to_folder_text(from));
     own = std::move(target);
   }
   if (own->type != NodeType::File) return fail(special_file_text(from));
-  return copy_file_into(nullptr, from, into, name, from, to, progress, made);
+  return copy_file_into(from_dir, from_name, into, name, from, to, progress, made);
+}
+
+Status<std::string> copy_into(const std::string& from, const DirHandle& into, const std::string& name,
+                              const std::string& to, JobProgress& progress, bool& made) {
+  return copy_into(nullptr, from, from, into, name, to, progress, made);
 }
 
 Status<std::string> copy_any(const std::string& from, const std::string& to, JobProgress& progress, bool& made) {
@@ -67,6 +77,40 @@ Status<std::string> copy_item_into(const std::string& from, const DirHandle& int
   return result;
 }
 
+Status<std::string> copy_child_into(const DirHandle& from_dir, const std::string& from_name, const std::string& from,
+                                    const DirHandle& into, const std::string& name, const std::string& to,
+                                    JobProgress& progress, bool* made_out) {
+  bool made = false;
+  auto result = copy_into(&from_dir, from_name, from, into, name, to, progress, made);
+  if (made_out != nullptr) *made_out = made;
+  return result;
+}
+
+Status<std::string> move_child(const DirHandle& from_dir, const std::string& from_name, const std::string& from,
+                               const DirHandle& into, const std::string& name, const std::string& to,
+                               JobProgress& progress) {
+  auto renamed = platform::rename_child(from_dir, from_name, into, name);
+  if (renamed) {
+    auto info = into.child_info(name, FollowLinks::No);
+    progress.advance(info && info->type != NodeType::Folder ? info->size : 0, from);
+    return Ok{};
+  }
+  bool made = false;
+  auto copied = copy_into(&from_dir, from_name, from, into, name, to, progress, made);
+  if (!copied) {
+    if (made) (void)platform::remove_child(into, name);
+    return copied;
+  }
+  if (auto flushed = platform::flush_child_to_disk(into, name); !flushed) {
+    (void)platform::remove_child(into, name);
+    return fail(io_error_message(flushed.error(), to));
+  }
+  if (auto removed = platform::remove_child(from_dir, from_name); !removed) {
+    return fail(io_error_message(removed.error(), from));
+  }
+  return Ok{};
+}
+
 Status<std::string> move_item(const std::string& from, const std::string& to, JobProgress& progress) {
   if (platform::rename_no_replace(from, to)) {
     auto info = platform::node_info(to, FollowLinks::No);
@@ -89,12 +133,23 @@ Status<std::string> move_item(const std::string& from, const std::string& to, Jo
   return Ok{};
 }
 
-std::optional<MadeStamp> stamp_of(const std::string& path) {
-  auto info = platform::node_info(path, FollowLinks::No);
+namespace {
+
+std::optional<MadeStamp> stamp_from(const platform::SysResult<platform::NodeInfo>& info) {
   if (!info) return std::nullopt;
   return MadeStamp{info->device,         info->inode,           info->size,
                    info->modified.sec,   info->modified.nsec,   info->changed.sec,
                    info->changed.nsec};
+}
+
+}  // namespace
+
+std::optional<MadeStamp> stamp_of(const std::string& path) {
+  return stamp_from(platform::node_info(path, FollowLinks::No));
+}
+
+std::optional<MadeStamp> stamp_of_child(const DirHandle& dir, const std::string& name) {
+  return stamp_from(dir.child_info(name, FollowLinks::No));
 }
 
 namespace {

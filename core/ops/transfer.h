@@ -35,6 +35,20 @@ Status<std::string> copy_item(const std::string& from, const std::string& to, Jo
 Status<std::string> copy_item_into(const std::string& from, const platform::DirHandle& into, const std::string& name,
                                    const std::string& to, JobProgress& progress, bool* made = nullptr);
 
+// copy_item_into from the child `from_name` of the open folder `from_dir`
+// (whose path, for messages, is `from`): works at any depth.
+Status<std::string> copy_child_into(const platform::DirHandle& from_dir, const std::string& from_name,
+                                    const std::string& from, const platform::DirHandle& into,
+                                    const std::string& name, const std::string& to, JobProgress& progress,
+                                    bool* made = nullptr);
+
+// move_item between the children of two open folders (`from` and `to` are
+// the paths its messages show): a rename, else a copy, flushed to disk,
+// then the source removed.
+Status<std::string> move_child(const platform::DirHandle& from_dir, const std::string& from_name,
+                               const std::string& from, const platform::DirHandle& into, const std::string& name,
+                               const std::string& to, JobProgress& progress);
+
 // Renames `from` to `to`, or copies then removes `from` when a rename is not
 // possible (another volume); the copy is flushed to disk before `from` goes. If the copy worked but `from` cannot be
 // removed, both stay and the error names `from`; if the copy failed, what
@@ -43,6 +57,8 @@ Status<std::string> move_item(const std::string& from, const std::string& to, Jo
 
 // The stamp of what is at `path` now (nothing when it can't be read).
 std::optional<MadeStamp> stamp_of(const std::string& path);
+// The same of the child `name` of the open folder `dir`.
+std::optional<MadeStamp> stamp_of_child(const platform::DirHandle& dir, const std::string& name);
 
 // True when the item at `path` is not as `stamp` describes it: another
 // object, another size or last-write time, or changed (ctime) since, it or

@@ -87,8 +87,9 @@ class Walker {
          const std::function<Visit(const FolderDone&)>* done)
       : recurse_(recurse), visit_(visit), done_(done != nullptr && *done ? done : nullptr) {}
 
-  void run(const std::string& root) {
-    auto dir = DirHandle::open(root, FollowLinks::Yes);
+  void run(const std::string& root) { run(root, DirHandle::open(root, FollowLinks::Yes)); }
+
+  void run(const std::string& root, platform::SysResult<std::unique_ptr<DirHandle>> dir) {
     if (!dir) {
       report_done(root, 0, nullptr, &dir.error());
       return;
@@ -210,6 +211,11 @@ void walk_tree(const std::string& root, Recurse recurse, const std::function<Vis
 
 void walk_tree(const std::string& root, Recurse recurse, const WalkHooks& hooks) {
   Walker(recurse, hooks.visit, &hooks.done).run(root);
+}
+
+void walk_tree_at(const DirHandle& parent, const std::string& name, const std::string& root, Recurse recurse,
+                  const WalkHooks& hooks) {
+  Walker(recurse, hooks.visit, &hooks.done).run(root, DirHandle::open_child(parent, name));
 }
 
 }  // namespace tessel

@@ -86,6 +86,11 @@ struct WalkHooks {
 // walk (Stop). A root that doesn't exist or can't be read visits nothing.
 void walk_tree(const std::string& root, Recurse recurse, const std::function<Visit(const WalkItem&)>& visit);
 void walk_tree(const std::string& root, Recurse recurse, const WalkHooks& hooks);
+// The same below the child folder `name` of the open folder `parent` (never
+// a link), whose path `root` the walk reports: it works whatever the
+// path's length, and a link swapped in for the folder is not walked.
+void walk_tree_at(const platform::DirHandle& parent, const std::string& name, const std::string& root,
+                  Recurse recurse, const WalkHooks& hooks);
 
 // The unordered mode, for work whose result doesn't depend on the order (a
 // sum): `threads` threads share the tree folder by folder. Each folder

@@ -268,6 +268,10 @@ SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name) {
   return remove_child_at(dir_fd(dir), name.c_str());
 }
 
+SysResult<Ok> remove_empty_child(const DirHandle& dir, const std::string& name) {
+  return status_of(unlinkat(dir_fd(dir), name.c_str(), AT_REMOVEDIR));
+}
+
 SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to) {
   struct stat st;
   if (fstat(dir_fd(from), &st) != 0) return fail(error_from_code(errno));
@@ -497,6 +501,22 @@ SysResult<Ok> flush_to_disk(const std::string& path) {
   err = errno;
   close(dir);
   if (rc != 0 && err != EINVAL) return fail(error_from_code(err));
+  return Ok{};
+}
+
+SysResult<Ok> flush_child_to_disk(const DirHandle& dir, const std::string& name) {
+  int fd = openat(dir_fd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(error_from_code(errno));
+  struct stat st;
+  int rc = fstat(fd, &st);
+  const bool folder = rc == 0 && S_ISDIR(st.st_mode);
+  if (rc == 0) rc = folder ? syncfs(fd) : fsync(fd);
+  int err = errno;
+  close(fd);
+  if (rc != 0 && err != EINVAL) return fail(error_from_code(err));
+  if (folder) return Ok{};
+  // The folder entry that names the file.
+  if (fsync(dir_fd(dir)) != 0 && errno != EINVAL) return fail(error_from_code(errno));
   return Ok{};
 }
 
