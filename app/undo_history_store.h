@@ -1,7 +1,7 @@
 // The undo history on disk: the journal's store, one file under the state
 // folder ("undo-history.json"), shared by every Tessel process of the user.
 //
-// Each change takes the lock file "undo-history.lock" (flock), reads the
+// Each change takes the lock file "undo-history.lock" (StateLock), reads the
 // file afresh, changes the entries and writes the whole file again as a new
 // record that then takes the file's place in one rename: a reader never
 // sees half a file, and a process killed while writing leaves the old one.

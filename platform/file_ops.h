@@ -153,7 +153,7 @@ class FileCopier {
   FileTime atime_, mtime_;
   bool kernel_copy_ = true;
   Tap tap_;              // set for a verified copy
-  int back_ = -1;        // the copy opened again for reading it back
+  NativeHandle back_ = kNoHandle;  // the copy opened again for reading it back
   bool back_direct_ = false;
   uint64_t read_back_ = 0;
 };

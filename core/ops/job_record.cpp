@@ -118,7 +118,8 @@ std::optional<JobSpec> parse_job_record(const std::string& text) {
   auto rels = take_list(text, at);
   auto choices = take_count(text, at);
   if (!sources || !members || !rels || !choices) return std::nullopt;
-  if (!std::all_of(sources->begin(), sources->end(), is_plain_absolute)) return std::nullopt;
+  auto plain = [](const std::string& p) { return is_plain_absolute(p); };
+  if (!std::all_of(sources->begin(), sources->end(), plain)) return std::nullopt;
   spec.sources = std::move(*sources);
   spec.members = std::move(*members);
   spec.rels = std::move(*rels);

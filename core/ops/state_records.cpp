@@ -144,17 +144,50 @@ std::optional<std::string> take_field(const std::string& in, size_t& at) {
   return value;
 }
 
-bool is_plain_absolute(const std::string& path) {
-  if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
-  size_t at = 1;
+namespace {
+
+// The names from `at` on, separated by `sep` (or `alt`), none of them
+// empty, "." or "..", nor holding `bad` (when not 0); nothing after the
+// last one.
+bool plain_names(std::string_view path, size_t at, char sep, char alt, char bad) {
   while (at <= path.size()) {
-    size_t end = path.find('/', at);
-    if (end == std::string::npos) end = path.size();
-    std::string_view part(path.data() + at, end - at);
-    if (part.empty() || part == "." || part == "..") return false;
+    size_t end = at;
+    while (end < path.size() && path[end] != sep && path[end] != alt) ++end;
+    std::string_view part = path.substr(at, end - at);
+    if (part.empty() || part == "." || part == ".." || (bad != 0 && part.find(bad) != std::string_view::npos)) {
+      return false;
+    }
     at = end + 1;
   }
   return true;
+}
+
+bool is_slash(char c) { return c == '\\' || c == '/'; }
+
+bool windows_plain_absolute(std::string_view path) {
+  if (path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+      path[1] == ':' && is_slash(path[2])) {
+    return path.size() == 3 || plain_names(path, 3, '\\', '/', ':');
+  }
+  // A share: "\\server\share" and the names below it; the device and
+  // verbatim forms ("\\.\", "\\?\") are no share.
+  if (path.size() < 5 || !is_slash(path[0]) || !is_slash(path[1])) return false;
+  if (path[2] == '.' || path[2] == '?') {
+    if (path.size() == 3 || is_slash(path[3])) return false;
+  }
+  return plain_names(path, 2, '\\', '/', ':') && path.find_first_of("\\/", 2) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_plain_absolute(const std::string& path, PathRules rules) {
+  if (rules == PathRules::Windows) return windows_plain_absolute(path);
+  if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
+  return plain_names(path, 1, '/', '/', 0);
+}
+
+bool is_plain_absolute(const std::string& path) {
+  return is_plain_absolute(path, platform::kSeparator == '\\' ? PathRules::Windows : PathRules::Posix);
 }
 
 }  // namespace tessel

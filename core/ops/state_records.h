@@ -125,7 +125,12 @@ void put_field(std::string& out, const std::string& value);
 std::optional<std::string> take_field(const std::string& in, size_t& at);
 
 // True for an absolute path without ".", ".." or empty components: the
-// only paths a record may name.
+// only paths a record may name. By the Windows rules, absolute means a
+// drive ("C:\", the drive's root included) or a share ("\\server\share"),
+// either slash separates, and a name holding ":" (a file's stream) is refused.
+enum class PathRules { Posix, Windows };
+bool is_plain_absolute(const std::string& path, PathRules rules);
+// The rules of the system this program runs on.
 bool is_plain_absolute(const std::string& path);
 
 }  // namespace tessel

@@ -27,6 +27,12 @@ namespace {
 
 HANDLE as_handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
+// The second handle a verified copy was read back through.
+void close_read_back_handle(NativeHandle& back) {
+  if (back != kNoHandle) CloseHandle(as_handle(back));
+  back = kNoHandle;
+}
+
 // ERROR_DIRECTORY_NOT_SUPPORTED: a folder where only a file may be.
 constexpr int kDirectoryNotSupported = 336;
 
@@ -303,11 +309,13 @@ FileCopier::CopyResult<uint64_t> FileCopier::copy_block(uint64_t max) {
     }
     written += w;
   }
+  if (tap_ && got > 0) tap_(reinterpret_cast<const unsigned char*>(buf), got);
   copied_ += got;
   return static_cast<uint64_t>(got);
 }
 
 FileCopier::CopyResult<Ok> FileCopier::finish() {
+  close_read_back_handle(back_);
   FILE_BASIC_INFO basic{};
   basic.LastAccessTime.QuadPart = win32::file_ticks(atime_);
   basic.LastWriteTime.QuadPart = win32::file_ticks(mtime_);
@@ -338,6 +346,7 @@ FileCopier::CopyResult<Ok> FileCopier::finish() {
 }
 
 void FileCopier::discard() {
+  close_read_back_handle(back_);
   if (out_ != kNoHandle && !temp_.empty()) {
     FILE_DISPOSITION_INFO gone{TRUE};
     SetFileInformationByHandle(as_handle(out_), FileDispositionInfo, &gone, sizeof gone);

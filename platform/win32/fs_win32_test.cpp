@@ -244,5 +244,22 @@ TEST(Win32Fs, AbsolutePathsAreDriveOrSharePaths) {
   }
 }
 
+TEST(Win32Fs, TheDeviceOfAnItemIsItsVolumesSerialNumber) {
+  // Jobs tell drives apart by this number: every item of one volume has it.
+  WinTempDir t;
+  ASSERT_TRUE(make_file(t / "f.txt", "x"));
+  std::wstring wide = win32::to_wide(t.path());
+  std::wstring volume(wide.size() + 2, L'\0');
+  ASSERT_TRUE(GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())));
+  DWORD serial = 0;
+  ASSERT_TRUE(GetVolumeInformationW(volume.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+  for (const std::string& path : {t.path(), t / "f.txt", win32::to_utf8(volume.c_str())}) {
+    SCOPED_TRACE(path);
+    auto info = node_info(path, FollowLinks::Yes);
+    ASSERT_TRUE(info) << info.error().text;
+    EXPECT_EQ(info->device, serial);
+  }
+}
+
 }  // namespace
 }  // namespace tessel::platform

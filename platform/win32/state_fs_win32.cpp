@@ -86,6 +86,62 @@ SysResult<Ok> write_durable(const std::string& path, const std::string& bytes) {
   return written;
 }
 
+SysResult<Ok> replace_durable(const std::string& from, const std::string& to) {
+  // Write-through: the move answers once the folder entry is on the disk.
+  if (!MoveFileExW(win32::file_path(from).c_str(), win32::file_path(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(win32::last_error());
+  }
+  return Ok{};
+}
+
+namespace {
+
+HANDLE open_lock_file(const std::string& path) {
+  // Shared for reading and writing: every process opens the one file and
+  // the byte-range lock below is what they wait on.
+  return CreateFileW(win32::file_path(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+}  // namespace
+
+SysResult<StateLock> StateLock::take(const std::string& path) {
+  HANDLE h = open_lock_file(path);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    if (auto made = make_folders(folder_of(path)); !made) return fail(made.error());
+    h = open_lock_file(path);
+  }
+  if (h == INVALID_HANDLE_VALUE) return fail(win32::last_error());
+  // A link (or any reparse point) in the lock file's place is refused: the
+  // open above took the link itself, never what it points to.
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    CloseHandle(h);
+    return fail(error_from_code(ERROR_CANT_ACCESS_FILE));
+  }
+  // The whole file's range, exclusively, waiting for the holder to let go;
+  // the system drops it when the handle closes or the process ends.
+  OVERLAPPED at{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at)) {
+    SysError e = win32::last_error();
+    CloseHandle(h);
+    return fail(std::move(e));
+  }
+  return StateLock(reinterpret_cast<intptr_t>(h));
+}
+
+StateLock::~StateLock() {
+  if (handle_ != -1) {
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_));
+    OVERLAPPED at{};
+    UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &at);
+    CloseHandle(h);
+  }
+}
+
 SysResult<Ok> append_durable(const std::string& path, const std::string& bytes) {
   HANDLE h = open_append(path, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return fail(win32::last_error());
