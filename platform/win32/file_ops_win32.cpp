@@ -213,6 +213,21 @@ SysResult<Ok> rename_child(const DirHandle& from, const std::string& from_name, 
 
 SysResult<Ok> remove_child(const DirHandle& dir, const std::string& name) { return remove_below(dir, name, 0); }
 
+SysResult<Ok> remove_empty_child(const DirHandle& dir, const std::string& name) {
+  auto h = win32::open_relative(as_handle(dir.handle()), name, open_item(DELETE));
+  if (!h) return fail(std::move(h).error());
+  // Only a real folder, and only an empty one: the system refuses to delete
+  // a folder that still holds anything.
+  auto info = win32::info_of_handle(*h, FollowLinks::No);
+  if (!info || info->type != NodeType::Folder) {
+    CloseHandle(*h);
+    return fail(info ? error_from_code(ERROR_DIRECTORY) : std::move(info).error());
+  }
+  auto removed = delete_by_handle(*h);
+  CloseHandle(*h);
+  return removed;
+}
+
 SysResult<Ok> copy_folder_attributes(const DirHandle& from, const DirHandle& to) {
   FILE_BASIC_INFO basic{};
   if (!GetFileInformationByHandleEx(as_handle(from.handle()), FileBasicInfo, &basic, sizeof basic)) {
@@ -355,6 +370,30 @@ void FileCopier::discard() {
   if (out_ != kNoHandle) CloseHandle(as_handle(out_));
   in_ = out_ = kNoHandle;
   temp_.clear();
+}
+
+SysResult<Ok> flush_child_to_disk(const DirHandle& dir, const std::string& name) {
+  auto h = win32::open_relative(as_handle(dir.handle()), name, open_item(FILE_READ_ATTRIBUTES));
+  if (!h) return fail(std::move(h).error());
+  auto info = win32::info_of_handle(*h, FollowLinks::No);
+  // A folder's entries are the file system's own journaled metadata.
+  if (info && info->type == NodeType::Folder) {
+    CloseHandle(*h);
+    return Ok{};
+  }
+  HANDLE writable = ReOpenFile(*h, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               FILE_FLAG_OPEN_REPARSE_POINT);
+  DWORD error = GetLastError();
+  CloseHandle(*h);
+  if (writable == INVALID_HANDLE_VALUE) {
+    // A read-only file can't be opened for writing; it was flushed when made.
+    return error == ERROR_ACCESS_DENIED ? SysResult<Ok>(Ok{}) : fail(error_from_code(static_cast<int>(error)));
+  }
+  BOOL ok = FlushFileBuffers(writable);
+  error = GetLastError();
+  CloseHandle(writable);
+  if (!ok) return fail(error_from_code(static_cast<int>(error)));
+  return Ok{};
 }
 
 SysResult<Ok> flush_to_disk(const std::string& path) {
