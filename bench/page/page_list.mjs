@@ -14,6 +14,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { openServePage } from './serve_page.mjs';
 import { openWindowPage } from './window_page.mjs';
+import { timeNavigation } from './in_page.mjs';
 import { waitForQuiet } from './quiet.mjs';
 
 const [bin, folder, work, ...doors] = process.argv.slice(2);
@@ -44,32 +45,6 @@ async function timeCall(path) {
   const t0 = performance.now();
   await window.tessel.backend.listDir(path, false);
   return performance.now() - t0;
-}
-
-async function timeNavigation(path) {
-  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-  // A folder opened through the registry, done once the pane shows it loaded.
-  const open = (target) =>
-    new Promise((resolve) => {
-      const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
-      const list = document.querySelector('.pane[data-pane="0"] .list');
-      const shown = () => bar.dataset.path === target && list.getAttribute('aria-busy') === 'false';
-      const watch = new MutationObserver(() => {
-        if (!shown()) return;
-        watch.disconnect();
-        resolve();
-      });
-      watch.observe(list, { attributes: true, attributeFilter: ['aria-busy'] });
-      window.tessel.commands.run('folder.open', { pane: 0, target });
-    });
-  await open('/');
-  await frame();
-  const t0 = performance.now();
-  await open(path);
-  await frame();
-  const drawn = performance.now();
-  if (document.querySelectorAll('.pane[data-pane="0"] .row').length === 0) throw new Error('no rows drawn');
-  return drawn - t0;
 }
 
 // Scrolls top to bottom, one step per frame, recording frame intervals.

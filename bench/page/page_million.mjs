@@ -12,6 +12,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openServePage } from './serve_page.mjs';
 import { waitForQuiet } from './quiet.mjs';
+import { timeNavigation } from './in_page.mjs';
 
 const [bin, million, hundred, work] = process.argv.slice(2);
 const runs = Number(process.env.PAGE_RUNS ?? 3);
@@ -34,31 +35,7 @@ function timeBackend(folder, runs) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-async function navigate(page, path) {
-  return page.evaluate(async (p) => {
-    const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    // A folder opened through the registry, done once the pane shows it loaded.
-    const open = (target) =>
-      new Promise((resolve) => {
-        const bar = document.querySelector('.pane[data-pane="0"] .pathbar');
-        const list = document.querySelector('.pane[data-pane="0"] .list');
-        const shown = () => bar.dataset.path === target && list.getAttribute('aria-busy') === 'false';
-        const watch = new MutationObserver(() => {
-          if (!shown()) return;
-          watch.disconnect();
-          resolve();
-        });
-        watch.observe(list, { attributes: true, attributeFilter: ['aria-busy'] });
-        window.tessel.commands.run('folder.open', { pane: 0, target });
-      });
-    await open('/');
-    await frame();
-    const t0 = performance.now();
-    await open(p);
-    await frame();
-    return performance.now() - t0;
-  }, path);
-}
+const navigate = (page, path) => page.evaluate(timeNavigation, path);
 
 // The rows the first pane's tab holds, read from its count line.
 const shownRowCount = (page) =>
