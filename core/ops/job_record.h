@@ -16,7 +16,7 @@
 
 namespace tessel {
 
-// The record's text for `spec`, and back. A target noted after the spec is
+// The record's text for the job `spec`, and back. A target noted after the `JobSpec` is
 // read into `earlier_targets`; a torn last note (the process died while
 // writing it) is left out. Nothing when the text is not a job record or
 // names a path that is not plain and absolute.
